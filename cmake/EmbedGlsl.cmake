@@ -1,0 +1,24 @@
+# embed_glsl(<target> <file.glsl>...)
+# Turns each Name.glsl into the constant `const char* const kNameFS`, byte for byte,
+# declared in the generated header "shaders/Name.h" and defined in a generated .cpp
+# compiled into <target>.
+set(EMBED_GLSL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedGlslFile.cmake)
+
+function(embed_glsl target)
+  set(outdir ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+  foreach(glsl ${ARGN})
+    get_filename_component(src ${glsl} ABSOLUTE)
+    get_filename_component(name ${glsl} NAME_WE)
+    set(header ${outdir}/shaders/${name}.h)
+    set(source ${outdir}/${name}.cpp)
+    add_custom_command(
+      OUTPUT ${header} ${source}
+      COMMAND ${CMAKE_COMMAND} -DIN=${src} -DNAME=${name} -DHEADER=${header} -DSOURCE=${source}
+              -P ${EMBED_GLSL_SCRIPT}
+      DEPENDS ${src} ${EMBED_GLSL_SCRIPT}
+      COMMENT "Embedding ${name}.glsl"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${source} ${header})
+  endforeach()
+  target_include_directories(${target} PUBLIC ${outdir})
+endfunction()

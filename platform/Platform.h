@@ -1,0 +1,38 @@
+// The only place that knows the operating system: GL context identity, log output,
+// environment, clocks, local time and the user's documents folder.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Opaque handle of the GL context current on this thread (null when none).
+// Key of the program cache and the target pool.
+using ContextHandle = const void*;
+ContextHandle CurrentGLContext();
+
+// One log line to the debugger output (where the system has one) and standard output.
+void LogLine(const std::string& line);
+
+// Value of an environment variable, or nothing when it does not exist.
+std::optional<std::string> GetEnv(const char* name);
+
+// Monotonic clock in nanoseconds.
+int64_t MonotonicNanoseconds();
+
+// Local time as "YYYY-MM-DD HH:MM:SS".
+std::string LocalTimeText();
+
+// The user's documents folder (UTF-8), empty when it cannot be found.
+std::string DocumentsFolder();
+
+// Opens a file named by a UTF-8 path.
+std::FILE* OpenFile(const std::string& utf8Path, const char* mode);
+
+// Creates a folder (and its parents) named by a UTF-8 path; true when it exists after.
+bool MakeFolders(const std::string& utf8Path);
+
+}  // namespace platform
