@@ -1,0 +1,20 @@
+#include "ShaderComposer.h"
+
+#include "shaders/FragmentPrelude.h"
+#include "shaders/QuickStart.h"
+
+namespace ffglqs {
+
+std::string ComposeFragmentShader(const std::vector<std::string>& parameterUniforms,
+                                  const std::string& code) {
+  std::string text = kFragmentPreludeFS;
+  for (const std::string& name : parameterUniforms) text += "uniform float " + name + ";\n";
+  text += code;
+  return text;
+}
+
+const char* QuickStartVertexShader() {
+  return kQuickStartVS;
+}
+
+}  // namespace ffglqs
