@@ -18,95 +18,83 @@ union FFMixed {
   void* PointerValue;
 };
 
-enum : uint32_t {
-  FF_SUCCESS = 0,
-  FF_FAIL = 0xFFFFFFFFu,
-  FF_TRUE = 1,
-  FF_FALSE = 0,
-  FF_SUPPORTED = 1,
-  FF_UNSUPPORTED = 0,
-};
+constexpr uint32_t FF_SUCCESS = 0;
+constexpr uint32_t FF_FAIL = 0xFFFFFFFFu;
+constexpr uint32_t FF_TRUE = 1;
+constexpr uint32_t FF_FALSE = 0;
+constexpr uint32_t FF_SUPPORTED = 1;
+constexpr uint32_t FF_UNSUPPORTED = 0;
 
-enum : uint32_t {
-  FF_GET_INFO = 0,
-  FF_DEINITIALISE = 2,
-  FF_GET_NUM_PARAMETERS = 4,
-  FF_GET_PARAMETER_NAME = 5,
-  FF_GET_PARAMETER_DEFAULT = 6,
-  FF_GET_PARAMETER_DISPLAY = 7,
-  FF_SET_PARAMETER = 8,
-  FF_GET_PARAMETER = 9,
-  FF_GET_PLUGIN_CAPS = 10,
-  FF_GET_EXTENDED_INFO = 13,
-  FF_GET_PARAMETER_TYPE = 15,
-  FF_GET_INPUT_STATUS = 16,
-  FF_PROCESS_OPENGL = 17,
-  FF_INSTANTIATE_GL = 18,
-  FF_DEINSTANTIATE_GL = 19,
-  FF_SET_TIME = 20,
-  FF_CONNECT = 21,
-  FF_DISCONNECT = 22,
-  FF_RESIZE = 23,
-  FF_GET_NUM_PARAMETER_ELEMENTS = 31,
-  FF_GET_PARAMETER_USAGE = 32,
-  FF_GET_PLUGIN_SHORT_NAME = 33,
-  FF_INITIALISE_V2 = 34,
-  FF_GET_PARAMETER_ELEMENT_NAME = 35,
-  FF_GET_PARAMETER_ELEMENT_VALUE = 36,
-  FF_SET_PARAMETER_ELEMENT_VALUE = 37,
-  FF_SET_BEATINFO = 38,
-  FF_SET_HOSTINFO = 39,
-  FF_SET_SAMPLERATE = 40,
-  FF_GET_RANGE = 41,
-  FF_GET_THUMBNAIL = 42,
-  FF_GET_NUM_FILE_PARAMETER_EXTENSIONS = 43,
-  FF_GET_FILE_PARAMETER_EXTENSION = 44,
-  FF_GET_PARAMETER_VISIBILITY = 45,
-  FF_GET_PARAMETER_EVENTS = 46,
-  FF_GET_NUM_ELEMENT_SEPARATORS = 47,
-  FF_GET_SEPARATOR_ELEMENT_INDEX = 48,
-  FF_ENABLE_PLUGIN_CAP = 49,
-  FF_GET_PARAM_GROUP = 50,
-  FF_GET_PARAM_DISPLAY_NAME = 51,
-};
+constexpr uint32_t FF_GET_INFO = 0;
+constexpr uint32_t FF_DEINITIALISE = 2;
+constexpr uint32_t FF_GET_NUM_PARAMETERS = 4;
+constexpr uint32_t FF_GET_PARAMETER_NAME = 5;
+constexpr uint32_t FF_GET_PARAMETER_DEFAULT = 6;
+constexpr uint32_t FF_GET_PARAMETER_DISPLAY = 7;
+constexpr uint32_t FF_SET_PARAMETER = 8;
+constexpr uint32_t FF_GET_PARAMETER = 9;
+constexpr uint32_t FF_GET_PLUGIN_CAPS = 10;
+constexpr uint32_t FF_GET_EXTENDED_INFO = 13;
+constexpr uint32_t FF_GET_PARAMETER_TYPE = 15;
+constexpr uint32_t FF_GET_INPUT_STATUS = 16;
+constexpr uint32_t FF_PROCESS_OPENGL = 17;
+constexpr uint32_t FF_INSTANTIATE_GL = 18;
+constexpr uint32_t FF_DEINSTANTIATE_GL = 19;
+constexpr uint32_t FF_SET_TIME = 20;
+constexpr uint32_t FF_CONNECT = 21;
+constexpr uint32_t FF_DISCONNECT = 22;
+constexpr uint32_t FF_RESIZE = 23;
+constexpr uint32_t FF_GET_NUM_PARAMETER_ELEMENTS = 31;
+constexpr uint32_t FF_GET_PARAMETER_USAGE = 32;
+constexpr uint32_t FF_GET_PLUGIN_SHORT_NAME = 33;
+constexpr uint32_t FF_INITIALISE_V2 = 34;
+constexpr uint32_t FF_GET_PARAMETER_ELEMENT_NAME = 35;
+constexpr uint32_t FF_GET_PARAMETER_ELEMENT_VALUE = 36;
+constexpr uint32_t FF_SET_PARAMETER_ELEMENT_VALUE = 37;
+constexpr uint32_t FF_SET_BEATINFO = 38;
+constexpr uint32_t FF_SET_HOSTINFO = 39;
+constexpr uint32_t FF_SET_SAMPLERATE = 40;
+constexpr uint32_t FF_GET_RANGE = 41;
+constexpr uint32_t FF_GET_THUMBNAIL = 42;
+constexpr uint32_t FF_GET_NUM_FILE_PARAMETER_EXTENSIONS = 43;
+constexpr uint32_t FF_GET_FILE_PARAMETER_EXTENSION = 44;
+constexpr uint32_t FF_GET_PARAMETER_VISIBILITY = 45;
+constexpr uint32_t FF_GET_PARAMETER_EVENTS = 46;
+constexpr uint32_t FF_GET_NUM_ELEMENT_SEPARATORS = 47;
+constexpr uint32_t FF_GET_SEPARATOR_ELEMENT_INDEX = 48;
+constexpr uint32_t FF_ENABLE_PLUGIN_CAP = 49;
+constexpr uint32_t FF_GET_PARAM_GROUP = 50;
+constexpr uint32_t FF_GET_PARAM_DISPLAY_NAME = 51;
 
-enum : uint32_t {
-  FF_TYPE_BOOLEAN = 0,
-  FF_TYPE_EVENT = 1,
-  FF_TYPE_RED = 2,
-  FF_TYPE_GREEN = 3,
-  FF_TYPE_BLUE = 4,
-  FF_TYPE_XPOS = 5,
-  FF_TYPE_YPOS = 6,
-  FF_TYPE_STANDARD = 10,
-  FF_TYPE_OPTION = 11,
-  FF_TYPE_BUFFER = 12,
-  FF_TYPE_INTEGER = 13,
-  FF_TYPE_FILE = 14,
-  FF_TYPE_TEXT = 100,
-  FF_TYPE_HUE = 200,
-  FF_TYPE_SATURATION = 201,
-  FF_TYPE_BRIGHTNESS = 202,
-  FF_TYPE_ALPHA = 203,
-};
+constexpr uint32_t FF_TYPE_BOOLEAN = 0;
+constexpr uint32_t FF_TYPE_EVENT = 1;
+constexpr uint32_t FF_TYPE_RED = 2;
+constexpr uint32_t FF_TYPE_GREEN = 3;
+constexpr uint32_t FF_TYPE_BLUE = 4;
+constexpr uint32_t FF_TYPE_XPOS = 5;
+constexpr uint32_t FF_TYPE_YPOS = 6;
+constexpr uint32_t FF_TYPE_STANDARD = 10;
+constexpr uint32_t FF_TYPE_OPTION = 11;
+constexpr uint32_t FF_TYPE_BUFFER = 12;
+constexpr uint32_t FF_TYPE_INTEGER = 13;
+constexpr uint32_t FF_TYPE_FILE = 14;
+constexpr uint32_t FF_TYPE_TEXT = 100;
+constexpr uint32_t FF_TYPE_HUE = 200;
+constexpr uint32_t FF_TYPE_SATURATION = 201;
+constexpr uint32_t FF_TYPE_BRIGHTNESS = 202;
+constexpr uint32_t FF_TYPE_ALPHA = 203;
 
-enum : uint32_t {
-  FF_CAP_SET_TIME = 5,
-  FF_CAP_MINIMUM_INPUT_FRAMES = 10,
-  FF_CAP_MAXIMUM_INPUT_FRAMES = 11,
-  FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION = 16,
-};
+constexpr uint32_t FF_CAP_SET_TIME = 5;
+constexpr uint32_t FF_CAP_MINIMUM_INPUT_FRAMES = 10;
+constexpr uint32_t FF_CAP_MAXIMUM_INPUT_FRAMES = 11;
+constexpr uint32_t FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION = 16;
 
-enum : uint32_t {
-  FF_EFFECT = 0,
-  FF_SOURCE = 1,
-  FF_MIXER = 2,
-};
+constexpr uint32_t FF_EFFECT = 0;
+constexpr uint32_t FF_SOURCE = 1;
+constexpr uint32_t FF_MIXER = 2;
 
-enum : uint32_t {
-  FF_INPUT_NOT_IN_USE = 0,
-  FF_INPUT_IN_USE = 1,
-};
+constexpr uint32_t FF_INPUT_NOT_IN_USE = 0;
+constexpr uint32_t FF_INPUT_IN_USE = 1;
 
 struct PluginInfoStruct {
   uint32_t APIMajorVersion;

@@ -14,6 +14,10 @@ namespace platform {
 using ContextHandle = const void*;
 ContextHandle CurrentGLContext();
 
+// Loads the OpenGL entry points (GLEW) once per process, in the current context.
+// The first answer is final for the process.
+bool LoadGLEntryPoints();
+
 // One log line to the debugger output (where the system has one) and standard output.
 void LogLine(const std::string& line);
 

@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <GL/glew.h>
 #include <EGL/egl.h>
 #include <GL/glx.h>
 
@@ -14,6 +15,20 @@ namespace platform {
 ContextHandle CurrentGLContext() {
   if (EGLContext egl = eglGetCurrentContext(); egl != EGL_NO_CONTEXT) return egl;
   return glXGetCurrentContext();
+}
+
+bool LoadGLEntryPoints() {
+  static const bool loaded = [] {
+    glewExperimental = GL_TRUE;
+    GLenum result = glewInit();
+    // GLEW built for GLX answers "no GLX display" under an EGL context although it
+    // has loaded every entry point; that one answer is success when they are there.
+    if (result == GLEW_ERROR_NO_GLX_DISPLAY && eglGetCurrentContext() != EGL_NO_CONTEXT &&
+        glCreateProgram && glBindFramebuffer && glGenVertexArrays)
+      result = GLEW_OK;
+    return result == GLEW_OK;
+  }();
+  return loaded;
 }
 
 void LogLine(const std::string& line) {

@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <GL/glew.h>
 #include <windows.h>
 #include <shlobj.h>
 
@@ -32,6 +33,14 @@ std::string Narrow(const wchar_t* wide) {
 
 ContextHandle CurrentGLContext() {
   return wglGetCurrentContext();
+}
+
+bool LoadGLEntryPoints() {
+  static const bool loaded = [] {
+    glewExperimental = GL_TRUE;
+    return glewInit() == GLEW_OK;
+  }();
+  return loaded;
 }
 
 void LogLine(const std::string& line) {

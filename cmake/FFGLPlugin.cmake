@@ -1,0 +1,16 @@
+# add_ffgl_plugin(<name> <sources>... LINK <libraries>...)
+# A loadable FFGL plugin library named exactly <name> (no "lib" prefix) exporting only
+# plugMain and SetLogCallback. <sources> provide the identity record and the factory.
+set(FFGL_PLUGIN_DEF ${CMAKE_CURRENT_LIST_DIR}/../plugin/Tesk_PaneDrop.def)
+
+function(add_ffgl_plugin name)
+  cmake_parse_arguments(PLUGIN "" "" "LINK" ${ARGN})
+  add_library(${name} SHARED ${PLUGIN_UNPARSED_ARGUMENTS} $<TARGET_OBJECTS:ffglentry>)
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_link_libraries(${name} PRIVATE ffglentry ${PLUGIN_LINK})
+  if(WIN32)
+    target_sources(${name} PRIVATE ${FFGL_PLUGIN_DEF})
+  else()
+    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  endif()
+endfunction()

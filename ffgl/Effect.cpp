@@ -1,0 +1,93 @@
+#include "Effect.h"
+
+#include <cmath>
+
+#include "Platform.h"
+#include "Scopes.h"
+#include "ShaderComposer.h"
+
+namespace ffglqs {
+namespace {
+
+// The shader clock follows the host's time when FX_DEMO_CLOCK exists (any value),
+// read once per process.
+bool ClockFollowsHost() {
+  static const bool followsHost = platform::GetEnv("FX_DEMO_CLOCK").has_value();
+  return followsHost;
+}
+
+}  // namespace
+
+Effect::Effect(bool supportTopLeftTextureOrientation)
+    : CFFGLPlugin(supportTopLeftTextureOrientation),
+      startNanoseconds_(platform::MonotonicNanoseconds()) {}
+
+FFResult Effect::InitGL(const FFGLViewportStruct& viewport) {
+  Resize(viewport);
+  if (!shader_.Compile(ffglqs::QuickStartVertexShader(),
+                       ComposeFragmentShader(fragmentShaderCode_))) {
+    DeInitGL();
+    return FF_FAIL;
+  }
+  quad_.Initialise();
+  if (OnInit() != FF_SUCCESS) {
+    DeInitGL();
+    return FF_FAIL;
+  }
+  return FF_SUCCESS;
+}
+
+FFResult Effect::DeInitGL() {
+  shader_.Release();
+  quad_.Release();
+  OnClean();
+  return FF_SUCCESS;
+}
+
+FFResult Effect::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
+  if (!shader_.IsReady()) return FF_FAIL;
+  StepClock();
+  ffglex::ScopedShaderBinding binding(shader_.GetGLID());
+  SendDefaultUniforms(shader_);
+  SendParameterUniforms(shader_);
+  OnUpdate();
+  return OnRender(frame);
+}
+
+std::string Effect::ComposeFragmentShader(const std::string& code) const {
+  std::vector<std::string> names;
+  for (const auto& param : Params()) names.push_back(param->GetName());
+  return ffglqs::ComposeFragmentShader(names, code);
+}
+
+void Effect::SendDefaultUniforms(ffglex::FFGLShader& shader) const {
+  const FFGLViewportStruct viewport = currentViewport();
+  shader.Set("time", time_);
+  shader.Set("deltaTime", deltaTime_);
+  shader.Set("frame", int(frame_));
+  shader.Set("resolution", float(viewport.width), float(viewport.height));
+  shader.Set("bpm", hostBpm());
+  shader.Set("phase", hostBarPhase());
+}
+
+void Effect::SendParameterUniforms(ffglex::FFGLShader& shader) const {
+  for (const auto& param : Params()) shader.Set(param->GetName().c_str(), param->GetValue());
+}
+
+void Effect::StepClock() {
+  ++frame_;
+  float now;
+  if (ClockFollowsHost()) {
+    now = float(std::fmod(hostTime(), 4096.0));
+    const float step = now - lastClock_;
+    deltaTime_ = step > 0.25f ? 0.25f : (step > 0.f ? step : 0.f);
+  } else {
+    const int64_t elapsed = platform::MonotonicNanoseconds() - startNanoseconds_;
+    now = float(elapsed) / 1000000.f / 1000.f;
+    deltaTime_ = now - lastClock_;
+  }
+  time_ = now;
+  lastClock_ = now;
+}
+
+}  // namespace ffglqs

@@ -1,0 +1,63 @@
+// The quick-start effect: one input, parameter objects whose values reach the shaders
+// as uniforms of the same names, the effect's main program composed from its fragment
+// code, a full-screen quad and the shader clock. Derived effects implement the hooks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Plugin.h"
+#include "ScreenQuad.h"
+#include "Shader.h"
+
+namespace ffglqs {
+
+class Effect : public CFFGLPlugin {
+ public:
+  FFResult InitGL(const FFGLViewportStruct& viewport) final;
+  FFResult DeInitGL() final;
+  FFResult ProcessOpenGL(const ProcessOpenGLStruct& frame) final;
+
+  // Shader clock as the shaders see it.
+  float GetTime() const { return time_; }
+  float GetDeltaTime() const { return deltaTime_; }
+  int32_t GetFrame() const { return frame_; }
+
+ protected:
+  explicit Effect(bool supportTopLeftTextureOrientation);
+
+  // Called after the main program and the quad exist, in the host's GL context.
+  virtual FFResult OnInit() { return FF_SUCCESS; }
+  virtual void OnUpdate() {}
+  // One frame, with the main program bound and its uniforms sent.
+  virtual FFResult OnRender(const ProcessOpenGLStruct& frame) = 0;
+  // Releases the derived effect's GL objects; runs at every teardown.
+  virtual void OnClean() {}
+
+  void SetFragmentShaderCode(std::string code) { fragmentShaderCode_ = std::move(code); }
+  // Full fragment shader text for `code`: prelude and parameter uniforms in front.
+  std::string ComposeFragmentShader(const std::string& code) const;
+
+  // Sends time, deltaTime, frame, resolution, bpm and phase to the bound program.
+  void SendDefaultUniforms(ffglex::FFGLShader& shader) const;
+  // Sends every parameter value to the bound program.
+  void SendParameterUniforms(ffglex::FFGLShader& shader) const;
+
+  ffglex::FFGLShader& mainShader() { return shader_; }
+  const ffglex::FFGLScreenQuad& quad() const { return quad_; }
+
+ private:
+  void StepClock();
+
+  std::string fragmentShaderCode_;
+  ffglex::FFGLShader shader_;
+  ffglex::FFGLScreenQuad quad_;
+
+  int64_t startNanoseconds_;
+  float time_ = 0.f;
+  float deltaTime_ = 0.f;
+  int32_t frame_ = 0;
+  float lastClock_ = 0.f;
+};
+
+}  // namespace ffglqs

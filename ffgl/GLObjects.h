@@ -1,0 +1,59 @@
+// One small move-only owner per GL object kind. An owner starts empty (name 0) and
+// needs no context for that; Create() and Release() run in the GL context. The
+// destructor makes no GL call: release is explicit and safe to repeat.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <utility>
+
+namespace ffglex {
+
+template <void (*Generate)(GLuint&), void (*Delete)(GLuint)>
+class GLObject {
+ public:
+  GLObject() = default;
+  GLObject(const GLObject&) = delete;
+  GLObject& operator=(const GLObject&) = delete;
+  GLObject(GLObject&& other) noexcept : name_(std::exchange(other.name_, 0)) {}
+  GLObject& operator=(GLObject&& other) noexcept {
+    std::swap(name_, other.name_);
+    return *this;
+  }
+
+  // Creates a new object, releasing any held one first.
+  void Create() {
+    Release();
+    Generate(name_);
+  }
+  void Release() {
+    if (name_ != 0) Delete(name_);
+    name_ = 0;
+  }
+  GLuint Name() const { return name_; }
+  explicit operator bool() const { return name_ != 0; }
+
+ private:
+  GLuint name_ = 0;
+};
+
+namespace detail {
+inline void GenTexture(GLuint& n) { glGenTextures(1, &n); }
+inline void DeleteTexture(GLuint n) { glDeleteTextures(1, &n); }
+inline void GenFramebuffer(GLuint& n) { glGenFramebuffers(1, &n); }
+inline void DeleteFramebuffer(GLuint n) { glDeleteFramebuffers(1, &n); }
+inline void GenBuffer(GLuint& n) { glGenBuffers(1, &n); }
+inline void DeleteBuffer(GLuint n) { glDeleteBuffers(1, &n); }
+inline void GenVertexArray(GLuint& n) { glGenVertexArrays(1, &n); }
+inline void DeleteVertexArray(GLuint n) { glDeleteVertexArrays(1, &n); }
+inline void GenQuery(GLuint& n) { glGenQueries(1, &n); }
+inline void DeleteQuery(GLuint n) { glDeleteQueries(1, &n); }
+}  // namespace detail
+
+using Texture = GLObject<detail::GenTexture, detail::DeleteTexture>;
+using Framebuffer = GLObject<detail::GenFramebuffer, detail::DeleteFramebuffer>;
+using Buffer = GLObject<detail::GenBuffer, detail::DeleteBuffer>;
+using VertexArray = GLObject<detail::GenVertexArray, detail::DeleteVertexArray>;
+using Query = GLObject<detail::GenQuery, detail::DeleteQuery>;
+
+}  // namespace ffglex
