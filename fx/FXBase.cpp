@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Scopes.h"
+#include "ShaderAssembly.h"
+#include "ShaderComposer.h"
 
 using ffglqs::ParamOption;
 using ffglqs::ParamRange;
@@ -22,13 +24,24 @@ void FXBase::BuildEffect(const std::string& body, bool make3D, int autoMaterial,
                          int maskDefaults) {
   autoMaterial_ = std::clamp(autoMaterial, 0, 9);
   if (!FindParam("Motion_Sens")) AddMotionGroup();
+  const bool bodyHandlesInertia = fx::BodyHandlesInertia(body);
+  genericInertia_ = !bodyHandlesInertia;
   AddEngineParams(make3D, maskDefaults);
   for (const auto& param : Params()) {
     std::string shown = param->GetName();
     std::replace(shown.begin(), shown.end(), '_', ' ');
     param->SetDisplayName(shown);
   }
-  SetFragmentShaderCode(body);
+
+  fx::ShaderSwitches switches;
+  switches.make3D = make3D;
+  switches.preEnabled = preEnabled_;
+  switches.brand = brand_;
+  switches.engineMotionParams = motionReveal_;
+  switches.bodyHandlesInertia = bodyHandlesInertia;
+  fx::EffectShaders shaders = fx::AssembleEffectShaders(body, switches);
+  SetFragmentShaderCode(std::move(shaders.main));
+  preSource_ = std::move(shaders.pre);
 }
 
 void FXBase::AddMotionGroup() {
@@ -63,6 +76,9 @@ void FXBase::AddEngineParams(bool make3D, int maskDefaults) {
 }
 
 FFResult FXBase::OnInit() {
+  if (preEnabled_ &&
+      !preShader_.Compile(ffglqs::QuickStartVertexShader(), ComposeFragmentShader(preSource_)))
+    return FF_FAIL;
   return FF_SUCCESS;
 }
 
@@ -90,7 +106,9 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& frame) {
   return FF_SUCCESS;
 }
 
-void FXBase::OnClean() {}
+void FXBase::OnClean() {
+  preShader_.Release();
+}
 
 float FXBase::StepBarClock() {
   const float phase = hostBarPhase();

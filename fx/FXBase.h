@@ -48,6 +48,9 @@ class FXBase : public ffglqs::Effect {
   bool preEnabled_ = false;
   int preWidth_ = 0;
   int preHeight_ = 0;
+  std::string preSource_;
+
+  ffglex::FFGLShader preShader_;
 
   // Bar clock; survives teardown.
   int barCount_ = 0;

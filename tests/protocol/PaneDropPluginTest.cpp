@@ -1,0 +1,321 @@
+// The built Tesk PaneDrop library as a host sees it: identity, capabilities, the
+// parameter table, instances in one and two contexts, program sharing, and every bad
+// call a host can make. All through plugMain, with the context check after each call.
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "ProtocolSupport.h"
+
+using namespace protocol_test;
+
+namespace {
+
+std::unique_ptr<host::Plugin> LoadPaneDrop() {
+  return LoadChecked(TESK_PANEDROP_PATH);
+}
+
+TEST(PaneDropPlugin, IdentityAndCapabilities) {
+  auto plugin = LoadPaneDrop();
+  const host::PluginIdentity& id = plugin->Identity();
+  EXPECT_EQ(id.id, "Q7P2");
+  EXPECT_EQ(id.name, "Tesk PaneDrop");
+  EXPECT_EQ(id.apiMajor, 2u);
+  EXPECT_EQ(id.apiMinor, 1u);
+  EXPECT_EQ(id.pluginMajor, 1u);
+  EXPECT_EQ(id.pluginMinor, 0u);
+  EXPECT_EQ(id.type, FF_EFFECT);
+  EXPECT_EQ(id.description, "");
+
+  // The 16-byte name field holds the name and zeros behind it.
+  auto* info = static_cast<const PluginInfoStruct*>(plugin->Call(FF_GET_INFO, Number(0)).PointerValue);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(std::memcmp(info->PluginName, "Tesk PaneDrop\0\0\0", 16), 0);
+
+  struct Cap { uint32_t capability, answer; };
+  for (Cap cap : std::vector<Cap>{{FF_CAP_SET_TIME, 1}, {FF_CAP_MINIMUM_INPUT_FRAMES, 1},
+                                  {FF_CAP_MAXIMUM_INPUT_FRAMES, 1},
+                                  {FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION, 0}, {0, 0}, {99, 0}})
+    EXPECT_EQ(plugin->Call(FF_GET_PLUGIN_CAPS, Number(cap.capability)).UIntValue, cap.answer)
+        << "capability " << cap.capability;
+}
+
+struct ExpectedParam {
+  const char* name;
+  const char* display;
+  float defaultValue;
+  float min, max;                   // range parameters
+  std::vector<const char*> labels;  // option parameters
+};
+
+TEST(PaneDropPlugin, ListsTheThirtyParametersInOrder) {
+  const std::vector<ExpectedParam> expected = {
+      {"Mode", "Mode", 0, 0, 0, {"Falling Mirrors", "Shatter", "Slices H", "Slices V"}},
+      {"Content", "Content", 0, 0, 0, {"Whole Source", "Piece of Source"}},
+      {"Count", "Count", 20, 4, 40, {}},
+      {"Size", "Size", 0.22f, 0.05f, 0.6f, {}},
+      {"Rate", "Rate", 0.35f, 0.05f, 2, {}},
+      {"Gravity", "Gravity", 1, 0, 3, {}},
+      {"Spin", "Spin", 1, 0, 3, {}},
+      {"Tilt_3D", "Tilt 3D", 0.7f, 0, 1, {}},
+      {"Glass", "Glass", 0.7f, 0, 1, {}},
+      {"Tint", "Tint", 0.25f, 0, 1, {}},
+      {"Floor", "Floor", 1, 0, 1, {}},
+      {"Shadow", "Shadow", 0.6f, 0, 1, {}},
+      {"Frost", "Frost", 0.35f, 0, 1, {}},
+      {"Thickness", "Thickness", 0.5f, 0, 1, {}},
+      {"Volume_3D", "Volume 3D", 0, 0, 1, {}},
+      {"Mix", "Mix", 1, 0, 1, {}},
+      {"Motion_Mode", "Motion Mode", 0, 0, 0, {"No Motion", "Motion"}},
+      {"Motion", "Motion", 1, 0, 1, {}},
+      {"Motion_Sens", "Motion Sens", 0.6f, 0, 1, {}},
+      {"Motion_Decay", "Motion Decay", 0.92f, 0, 0.99f, {}},
+      {"Debris", "Debris", 0.35f, 0, 1, {}},
+      {"Collide", "Collide", 1, 0, 1, {}},
+      {"Ground", "Ground", 1, 0, 1, {}},
+      {"Material", "Material", 0, 0, 0,
+       {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire",
+        "Light", "Sparks", "Sand Dust", "Digital"}},
+      {"Edge_Smooth", "Edge Smooth", 0.8f, 0, 1, {}},
+      {"Inertia", "Inertia", 1, 0, 2, {}},
+      {"Scope", "Scope", 0, 0, 0, {"Full Frame", "Person"}},
+      {"Mask_Source", "Mask Source", 0, 0, 0, {"Alpha (TeskAlpha)", "Luma Key"}},
+      {"Luma_Key", "Luma Key", 0.12f, 0, 1, {}},
+      {"Render_Scale", "Render Scale", 0, 0, 0, {"Auto", "Full", "75%", "50%"}},
+  };
+  auto plugin = LoadPaneDrop();
+  const auto& params = plugin->Parameters();
+  ASSERT_EQ(params.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    const host::ParameterInfo& param = params[i];
+    EXPECT_EQ(param.name, expected[i].name);
+    EXPECT_EQ(param.displayName, expected[i].display);
+    EXPECT_FLOAT_EQ(param.defaultValue, expected[i].defaultValue);
+    const bool isOption = !expected[i].labels.empty();
+    EXPECT_EQ(param.type, isOption ? FF_TYPE_OPTION : FF_TYPE_STANDARD);
+    EXPECT_EQ(param.group, std::string(i >= 16 && i <= 19 ? "Motion" : ""));
+    if (isOption) {
+      ASSERT_EQ(param.options.size(), expected[i].labels.size());
+      for (size_t k = 0; k < param.options.size(); ++k) {
+        EXPECT_EQ(param.options[k].label, expected[i].labels[k]);
+        EXPECT_EQ(param.options[k].value, float(k));
+      }
+    } else {
+      ASSERT_TRUE(param.range.has_value());
+      EXPECT_FLOAT_EQ(param.range->first, expected[i].min);
+      EXPECT_FLOAT_EQ(param.range->second, expected[i].max);
+    }
+  }
+}
+
+TEST(PaneDropPlugin, ParameterValuesAsTheHostSetsThem) {
+  auto plugin = LoadPaneDrop();
+  host::Instance instance(*plugin, {64, 36});
+  auto set = [&](uint32_t index, float value) {
+    SetParameterStruct record{index, {}};
+    std::memcpy(&record.NewParameterValue.UIntValue, &value, sizeof value);
+    return plugin->Call(FF_SET_PARAMETER, Pointer(&record), instance.Handle()).UIntValue;
+  };
+  auto get = [&](uint32_t index) {
+    return AsFloat(plugin->Call(FF_GET_PARAMETER, Number(index), instance.Handle()));
+  };
+  auto display = [&](uint32_t index) {
+    auto* text = static_cast<const char*>(
+        plugin->Call(FF_GET_PARAMETER_DISPLAY, Number(index), instance.Handle()).PointerValue);
+    return std::string(text ? text : "(null)");
+  };
+
+  struct Case { uint32_t index; float sent, stored; const char* shown; };
+  for (Case c : std::vector<Case>{
+           {2, 20.4f, 20.4f, nullptr},  // range values are kept as sent
+           {0, 1.f, 1.f, "Shatter"},
+           {0, 3.f, 3.f, "Slices V"},
+           {0, 4.f, 0.f, "Falling Mirrors"},  // past the last label: the first
+           {0, -1.f, 0.f, "Falling Mirrors"},
+           {0, NAN, 0.f, "Falling Mirrors"},
+           {29, 3.f, 3.f, "50%"},
+       }) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(set(c.index, c.sent), FF_SUCCESS);
+    EXPECT_FLOAT_EQ(get(c.index), c.stored);
+    if (c.shown) {
+      EXPECT_EQ(display(c.index), c.shown);
+    }
+  }
+  instance.Close();
+}
+
+// Renders one frame of `instance` from `input` and returns the picture.
+host::Image RenderOnce(host::Instance& instance, const host::Image& input) {
+  host::InputTexture texture;
+  texture.Upload(input);
+  host::HostFramebuffer target;
+  target.Resize(input.Dimensions());
+  instance.Process(texture, target);
+  host::Image output = target.Read();
+  texture.Release();
+  target.Release();
+  return output;
+}
+
+TEST(PaneDropPlugin, InstancesRenderInOneAndInTwoContexts) {
+  auto plugin = LoadPaneDrop();
+  const host::Image input = Gradient({64, 36});
+  {
+    host::Instance first(*plugin, {64, 36});
+    host::Instance second(*plugin, {64, 36});
+    EXPECT_EQ(RenderOnce(first, input).rgba.size(), input.rgba.size());
+    EXPECT_EQ(RenderOnce(second, input).rgba.size(), input.rgba.size());
+    first.Close();
+    second.Close();
+  }
+  auto other = host::GLContext::Create();
+  {
+    host::Instance inOther(*plugin, {64, 36});
+    EXPECT_EQ(RenderOnce(inOther, input).rgba.size(), input.rgba.size());
+    inOther.Close();
+  }
+  MainContext();
+}
+
+TEST(PaneDropPlugin, SecondInstanceSharesEveryProgram) {
+  auto plugin = LoadPaneDrop();
+  const std::set<unsigned> before = LivePrograms();
+  auto first = std::make_unique<host::Instance>(*plugin, host::Size{64, 36});
+  const std::set<unsigned> withFirst = LivePrograms();
+  ASSERT_GT(withFirst.size(), before.size());
+
+  auto second = std::make_unique<host::Instance>(*plugin, host::Size{64, 36});
+  EXPECT_EQ(LivePrograms(), withFirst) << "the second instance linked programs of its own";
+
+  first->Close();
+  first.reset();
+  EXPECT_EQ(LivePrograms(), withFirst) << "programs still used by the second instance went away";
+  RenderOnce(*second, Gradient({64, 36}));
+
+  second->Close();
+  second.reset();
+  EXPECT_EQ(LivePrograms(), before) << "the last instance left programs behind";
+}
+
+TEST(PaneDropPlugin, FrameWithoutInputFailsAndLeavesTheTargetAlone) {
+  auto plugin = LoadPaneDrop();
+  host::Instance instance(*plugin, {64, 36});
+  host::HostFramebuffer target;
+  target.Resize({64, 36});
+  FFGLTextureStruct* noTexture = nullptr;
+  host::InputTexture texture;
+  texture.Upload(Gradient({64, 36}));
+  FFGLTextureStruct record = texture.Record();
+  FFGLTextureStruct* one = &record;
+
+  struct Case { const char* what; ProcessOpenGLStruct frame; };
+  for (const Case& c : std::vector<Case>{{"zero inputs", {0, &one, target.Name()}},
+                                         {"no input list", {1, nullptr, target.Name()}},
+                                         {"null first input", {1, &noTexture, target.Name()}}}) {
+    SCOPED_TRACE(c.what);
+    {
+      host::FramebufferScope bound(target);
+      EXPECT_EQ(plugin->Call(FF_PROCESS_OPENGL, Pointer(&c.frame), instance.Handle()).UIntValue,
+                FF_FAIL);
+    }
+    const host::Image output = target.Read();
+    for (uint8_t byte : output.rgba) ASSERT_EQ(byte, 0);
+  }
+  texture.Release();
+  target.Release();
+  instance.Close();
+}
+
+TEST(PaneDropPlugin, BadCallsAreAnsweredWithoutHarm) {
+  auto plugin = LoadPaneDrop();
+  host::Instance instance(*plugin, {64, 36});
+  void* live = instance.Handle();
+  int notAnInstance = 0;
+  const uint32_t pastEnd = 30;
+  GetParameterElementNameStruct badElement{23, 12};
+  GetParameterElementNameStruct badElementParam{pastEnd, 0};
+  GetParamGroupStruct badGroup{pastEnd, nullptr, 8};
+  GetRangeStruct badRange{pastEnd, {}};
+  SetParameterStruct badSet{pastEnd, {}};
+
+  struct Case {
+    const char* what;
+    uint32_t code;
+    FFMixed input;
+    void* instance;
+    uint32_t answer;  // FF_FAIL, or 0 for a null pointer or a zero count
+  };
+  const std::vector<Case> cases = {
+      {"retired code 1", 1, Number(0), nullptr, FF_FAIL},
+      {"retired code 3", 3, Number(0), live, FF_FAIL},
+      {"retired code 11", 11, Number(0), nullptr, FF_FAIL},
+      {"retired code 12", 12, Number(0), live, FF_FAIL},
+      {"retired code 14", 14, Number(0), nullptr, FF_FAIL},
+      {"retired code 24", 24, Number(0), live, FF_FAIL},
+      {"retired code 30", 30, Number(0), live, FF_FAIL},
+      {"unknown code", 999, Number(0), live, FF_FAIL},
+      {"name past the end", FF_GET_PARAMETER_NAME, Number(pastEnd), nullptr, 0},
+      {"default past the end", FF_GET_PARAMETER_DEFAULT, Number(pastEnd), nullptr, FF_FAIL},
+      {"type past the end", FF_GET_PARAMETER_TYPE, Number(pastEnd), nullptr, FF_FAIL},
+      {"elements past the end", FF_GET_NUM_PARAMETER_ELEMENTS, Number(pastEnd), nullptr, 0},
+      {"elements of a range", FF_GET_NUM_PARAMETER_ELEMENTS, Number(2), nullptr, 0},
+      {"element past the end", FF_GET_PARAMETER_ELEMENT_NAME, Pointer(&badElement), nullptr, 0},
+      {"element of a missing parameter", FF_GET_PARAMETER_ELEMENT_VALUE,
+       Pointer(&badElementParam), nullptr, FF_FAIL},
+      {"element, null record", FF_GET_PARAMETER_ELEMENT_NAME, Pointer(nullptr), nullptr, 0},
+      {"range past the end", FF_GET_RANGE, Pointer(&badRange), nullptr, FF_FAIL},
+      {"range, null record", FF_GET_RANGE, Pointer(nullptr), nullptr, FF_FAIL},
+      {"group past the end", FF_GET_PARAM_GROUP, Pointer(&badGroup), nullptr, FF_FAIL},
+      {"display name, null record", FF_GET_PARAM_DISPLAY_NAME, Pointer(nullptr), nullptr,
+       FF_FAIL},
+      {"set past the end", FF_SET_PARAMETER, Pointer(&badSet), live, FF_FAIL},
+      {"set, null record", FF_SET_PARAMETER, Pointer(nullptr), live, FF_FAIL},
+      {"get past the end", FF_GET_PARAMETER, Number(pastEnd), live, FF_FAIL},
+      {"display past the end", FF_GET_PARAMETER_DISPLAY, Number(pastEnd), live, 0},
+      {"set time, null record", FF_SET_TIME, Pointer(nullptr), live, FF_FAIL},
+      {"set beat, null record", FF_SET_BEATINFO, Pointer(nullptr), live, FF_FAIL},
+      {"resize, null record", FF_RESIZE, Pointer(nullptr), live, FF_FAIL},
+      {"process, null record", FF_PROCESS_OPENGL, Pointer(nullptr), live, FF_FAIL},
+      {"instantiate, null viewport", FF_INSTANTIATE_GL, Pointer(nullptr), nullptr, FF_FAIL},
+      {"input status of input 1", FF_GET_INPUT_STATUS, Number(1), live, FF_FAIL},
+      {"process, no instance", FF_PROCESS_OPENGL, Pointer(nullptr), nullptr, FF_FAIL},
+      {"set, no instance", FF_SET_PARAMETER, Pointer(&badSet), nullptr, FF_FAIL},
+      {"get, no instance", FF_GET_PARAMETER, Number(0), nullptr, FF_FAIL},
+      {"set time, no instance", FF_SET_TIME, Pointer(nullptr), nullptr, FF_FAIL},
+      {"delete, no instance", FF_DEINSTANTIATE_GL, Number(0), nullptr, FF_FAIL},
+      {"delete, not an instance", FF_DEINSTANTIATE_GL, Number(0), &notAnInstance, FF_FAIL},
+      {"second initialise", FF_INITIALISE_V2, Number(0), nullptr, FF_FAIL},
+      {"de-initialise while an instance lives", FF_DEINITIALISE, Number(0), nullptr, FF_FAIL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(plugin->Call(c.code, c.input, c.instance).UIntValue, c.answer);
+  }
+  // The instance survived all of it.
+  EXPECT_EQ(plugin->Call(FF_GET_INPUT_STATUS, Number(0), live).UIntValue, FF_INPUT_IN_USE);
+  RenderOnce(instance, Gradient({64, 36}));
+  instance.Close();
+  EXPECT_EQ(plugin->Call(FF_DEINSTANTIATE_GL, Number(0), live).UIntValue, FF_FAIL)
+      << "a deleted instance must be refused";
+}
+
+TEST(PaneDropPlugin, DeinitialiseThenInitialiseAgain) {
+  auto plugin = LoadPaneDrop();
+  EXPECT_EQ(plugin->Call(FF_DEINITIALISE, Number(0)).UIntValue, FF_SUCCESS);
+  EXPECT_EQ(plugin->Call(FF_INITIALISE_V2, Number(0)).UIntValue, FF_SUCCESS);
+  EXPECT_EQ(plugin->Call(FF_GET_NUM_PARAMETERS, Number(0)).UIntValue, 30u);
+}
+
+TEST(PaneDropPlugin, ParameterQueriesWorkBeforeInitialise) {
+  host::PluginLibrary library(TESK_PANEDROP_PATH);
+  library.SetLogCallback(nullptr);
+  EXPECT_EQ(library.Call(FF_GET_NUM_PARAMETERS, Number(0), nullptr).UIntValue, 30u);
+  EXPECT_EQ(library.Call(FF_INITIALISE_V2, Number(0), nullptr).UIntValue, FF_SUCCESS);
+  EXPECT_EQ(library.Call(FF_DEINITIALISE, Number(0), nullptr).UIntValue, FF_SUCCESS);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "ProtocolSupport.h"
+
+#include <GL/glew.h>
+
+#include <cstring>
+
+namespace protocol_test {
+
+host::GLContext& MainContext() {
+  static std::unique_ptr<host::GLContext> context = host::GLContext::Create();
+  context->MakeCurrent();
+  return *context;
+}
+
+std::unique_ptr<host::Plugin> LoadChecked(const std::string& path) {
+  MainContext();
+  return host::Plugin::Load(path, true);
+}
+
+host::Image Gradient(host::Size size) {
+  host::Image image(size.width, size.height);
+  for (uint32_t y = 0; y < size.height; ++y)
+    for (uint32_t x = 0; x < size.width; ++x) {
+      uint8_t* p = image.Pixel(x, y);
+      p[0] = uint8_t(x * 255 / (size.width - 1));
+      p[1] = uint8_t(y * 255 / (size.height - 1));
+      p[2] = uint8_t((x + y) % 256);
+      p[3] = 255;
+    }
+  return image;
+}
+
+std::set<unsigned> LivePrograms() {
+  std::set<unsigned> programs;
+  for (GLuint name = 1; name < 2048; ++name)
+    if (glIsProgram(name)) programs.insert(name);
+  return programs;
+}
+
+FloatTarget::FloatTarget(host::Size size) : size_(size) {
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, GLsizei(size.width), GLsizei(size.height), 0,
+               GL_RGBA, GL_FLOAT, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+FloatTarget::~FloatTarget() {
+  glDeleteFramebuffers(1, &framebuffer_);
+  glDeleteTextures(1, &texture_);
+}
+
+uint32_t FloatTarget::Process(host::Plugin& plugin, void* instance,
+                              const host::InputTexture& input) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glViewport(0, 0, GLsizei(size_.width), GLsizei(size_.height));
+  FFGLTextureStruct record = input.Record();
+  FFGLTextureStruct* inputs[] = {&record};
+  ProcessOpenGLStruct frame{1, inputs, framebuffer_};
+  const uint32_t answer = plugin.Call(FF_PROCESS_OPENGL, Pointer(&frame), instance).UIntValue;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return answer;
+}
+
+std::array<float, 4> FloatTarget::Pixel(uint32_t x, uint32_t y) const {
+  std::array<float, 4> value{};
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glReadPixels(GLint(x), GLint(y), 1, 1, GL_RGBA, GL_FLOAT, value.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return value;
+}
+
+FFMixed Number(uint32_t value) {
+  FFMixed mixed{};
+  mixed.UIntValue = value;
+  return mixed;
+}
+
+FFMixed Pointer(const void* pointer) {
+  FFMixed mixed{};
+  mixed.PointerValue = const_cast<void*>(pointer);
+  return mixed;
+}
+
+float AsFloat(FFMixed answer) {
+  float value;
+  std::memcpy(&value, &answer.UIntValue, sizeof value);
+  return value;
+}
+
+}  // namespace protocol_test

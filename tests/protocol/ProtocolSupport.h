@@ -1,0 +1,49 @@
+// Shared pieces of the end-to-end tests: one headless GL context per test program, the
+// built plugin libraries by path, and small pictures to render.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "GLContext.h"
+#include "HostTextures.h"
+#include "Plugin.h"
+
+namespace protocol_test {
+
+// The context every test of the program renders in; current after the call.
+host::GLContext& MainContext();
+
+// Loads a plugin by path with the context check after every call.
+std::unique_ptr<host::Plugin> LoadChecked(const std::string& path);
+
+// An opaque picture with a different colour in every pixel, premultiplied.
+host::Image Gradient(host::Size size);
+
+// Names of every GL program that exists among the first names of the current context.
+std::set<unsigned> LivePrograms();
+
+// A host framebuffer with an RGBA32F colour texture, for reading values back exactly.
+class FloatTarget {
+ public:
+  explicit FloatTarget(host::Size size);
+  ~FloatTarget();
+  // FF_PROCESS_OPENGL of `instance` with this target bound and its full viewport.
+  uint32_t Process(host::Plugin& plugin, void* instance, const host::InputTexture& input);
+  // The RGBA value of the pixel at (x, y), counted from the bottom left.
+  std::array<float, 4> Pixel(uint32_t x, uint32_t y) const;
+
+ private:
+  host::Size size_;
+  unsigned texture_ = 0, framebuffer_ = 0;
+};
+
+FFMixed Number(uint32_t value);
+FFMixed Pointer(const void* pointer);
+float AsFloat(FFMixed answer);
+
+}  // namespace protocol_test
