@@ -14,7 +14,7 @@ struct Clocks {
 };
 
 // Renders one frame per step with the given host time and bar phase.
-std::vector<Clocks> Run(const std::vector<std::pair<double, float>>& steps) {
+std::vector<Clocks> RenderClocks(const std::vector<std::pair<double, float>>& steps) {
   auto plugin = LoadChecked(CLOCK_PROBE_PATH);
   host::Instance instance(*plugin, {8, 8});
   host::InputTexture input;
@@ -50,14 +50,14 @@ TEST(HostClock, TimeFollowsTheHostAndStepsAreLimited) {
     SCOPED_TRACE(c.what);
     std::vector<std::pair<double, float>> steps;
     for (double t : c.hostTimes) steps.push_back({t, 0.f});
-    const std::vector<Clocks> seen = Run(steps);
+    const std::vector<Clocks> seen = RenderClocks(steps);
     for (size_t i = 1; i < seen.size(); ++i) {
       // The probe writes time / 8 into a 32-bit float target: exact to float precision.
       EXPECT_NEAR(seen[i].time, c.times[i - 1], 1e-5);
       EXPECT_NEAR(seen[i].deltaTime, c.deltaTimes[i - 1], 1e-5);
     }
   }
-  EXPECT_NEAR(Run({{4100.0, 0.f}})[0].time, 4.f, 1e-5);
+  EXPECT_NEAR(RenderClocks({{4100.0, 0.f}})[0].time, 4.f, 1e-5);
 }
 
 TEST(BarClock, CountsABarWhenThePhaseWraps) {
@@ -75,7 +75,7 @@ TEST(BarClock, CountsABarWhenThePhaseWraps) {
     SCOPED_TRACE(c.what);
     std::vector<std::pair<double, float>> steps;
     for (float phase : c.phases) steps.push_back({1.0, phase});
-    const std::vector<Clocks> seen = Run(steps);
+    const std::vector<Clocks> seen = RenderClocks(steps);
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i].beatClock, c.beatClocks[i], 1e-5);
   }
 }
