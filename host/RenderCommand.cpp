@@ -1,0 +1,165 @@
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "Commands.h"
+#include "CopyPass.h"
+#include "GLContext.h"
+#include "Plugin.h"
+#include "Sinks.h"
+#include "Sources.h"
+
+namespace host {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr float kBpm = 120;
+constexpr int kBeatsPerBar = 4;
+constexpr int kWarmUpFrames = 3;
+
+float BarPhase(double seconds) {
+  const double bars = seconds * kBpm / 60 / kBeatsPerBar;
+  return float(bars - std::floor(bars));
+}
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// "frame 37/120 (12.3 fps)" on stderr, rewritten in place, once a render takes over a second.
+class Progress {
+ public:
+  ~Progress() {
+    if (shown_) std::fputc('\n', stderr);
+  }
+  void Frame(int done, std::optional<int> total) {
+    const double elapsed = SecondsSince(start_);
+    if (elapsed < 1) return;
+    shown_ = true;
+    const std::string of = total ? "/" + std::to_string(*total) : "";
+    std::fprintf(stderr, "\rframe %d%s (%.1f fps)", done, of.c_str(), done / elapsed);
+    std::fflush(stderr);
+  }
+
+ private:
+  Clock::time_point start_ = Clock::now();
+  bool shown_ = false;
+};
+
+// Milliseconds of frames finished on the GPU.
+class FrameTimes {
+ public:
+  void Start() { start_ = Clock::now(); }
+  void Stop() {
+    glFinish();
+    times_.push_back(SecondsSince(start_) * 1000);
+  }
+  size_t Count() const { return times_.size(); }
+  double Median() const {
+    std::vector<double> sorted = times_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
+  void Print(const char* label, Size size) const {
+    std::printf("%s at %ux%u over %zu frames: min %.3f ms, median %.3f ms, max %.3f ms\n", label,
+                size.width, size.height, times_.size(), *std::min_element(times_.begin(), times_.end()),
+                Median(), *std::max_element(times_.begin(), times_.end()));
+  }
+
+ private:
+  Clock::time_point start_;
+  std::vector<double> times_;
+};
+
+// The same number of plain texture copies at the same size, as the yardstick of --bench.
+FrameTimes TimeCopies(const InputTexture& input, const HostFramebuffer& target, size_t count) {
+  CopyPass copy;
+  copy.Create();
+  FrameTimes times;
+  for (size_t i = 0; i < kWarmUpFrames + count; ++i) {
+    if (i == kWarmUpFrames) times = FrameTimes();
+    times.Start();
+    copy.Draw(input, target);
+    times.Stop();
+  }
+  copy.Release();
+  return times;
+}
+
+}  // namespace
+
+void Render(const RenderOptions& options) {
+  std::optional<Size> size;
+  if (!options.size.empty()) size = ParseSize(options.size);
+  if (options.frames && *options.frames < 1) throw std::runtime_error("--frames must be at least 1");
+  if (!(options.fps > 0 && std::isfinite(options.fps))) throw std::runtime_error("--fps must be above 0");
+
+  auto context = GLContext::Create();
+  auto plugin = Plugin::Load(options.library, options.checkState);
+  std::vector<ParameterSetting> settings;
+  for (const std::string& assignment : options.settings) settings.push_back(plugin->Resolve(assignment));
+  auto source = OpenSource(options.input, size.value_or(kDefaultPatternSize));
+  auto sink = options.out.empty() ? nullptr : OpenSink(options.out, options.fps);
+  const std::optional<int> total = options.frames ? options.frames : source->Length();
+
+  InputTexture input;
+  HostFramebuffer target;
+  std::unique_ptr<Instance> instance;
+  // With --bench, frames after the first few (GPU warm-up) are timed.
+  const int warmUp = total ? std::min(kWarmUpFrames, *total - 1) : kWarmUpFrames;
+  FrameTimes frameTimes;
+  Progress progress;
+  for (int frame = 0; !total || frame < *total; ++frame) {
+    const double seconds = frame / options.fps;
+    std::optional<Image> picture = source->Next(seconds);
+    if (!picture) break;
+    Image premultiplied = Premultiplied(std::move(*picture));
+    if (size) premultiplied = Scaled(premultiplied, *size);
+    const Size frameSize = premultiplied.Dimensions();
+
+    bool resized = instance && instance->Dimensions() != frameSize;
+    bool fresh = !instance;
+    if (resized && options.recreateOnResize) {
+      instance->Close();
+      instance.reset();
+      fresh = true;
+      resized = false;
+    }
+    if (!instance) instance = std::make_unique<Instance>(*plugin, frameSize);
+    target.Resize(frameSize);
+    input.Upload(premultiplied, options.hardwarePad);
+
+    if (frame == warmUp) frameTimes = FrameTimes();
+    frameTimes.Start();
+    instance->SetTime(seconds);
+    instance->SetBeat(kBpm, BarPhase(seconds));
+    if (fresh)
+      for (const ParameterSetting& setting : settings) instance->Set(setting);
+    if (resized) instance->Resize(frameSize);
+    instance->Process(input, target);
+    if (options.bench) frameTimes.Stop();
+
+    if (sink) sink->Write(target.Read());
+    progress.Frame(frame + 1, total);
+  }
+  if (sink) sink->Finish();
+
+  if (options.bench && frameTimes.Count() > 0) {
+    const FrameTimes copies = TimeCopies(input, target, frameTimes.Count());
+    frameTimes.Print("frame", target.Dimensions());
+    copies.Print("texture copy", target.Dimensions());
+    std::printf("median frame = %.2f copy-equivalents\n", frameTimes.Median() / copies.Median());
+  }
+  if (instance) instance->Close();
+  plugin->Deinitialise();
+  input.Release();
+  target.Release();
+}
+
+}  // namespace host
