@@ -1,0 +1,3 @@
+add_executable(render_target_gl_tests RenderTargetTest.cpp)
+target_link_libraries(render_target_gl_tests PRIVATE fxtargets ffglhost GTest::gtest_main)
+gtest_discover_tests(render_target_gl_tests)

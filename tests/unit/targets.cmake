@@ -1,0 +1,3 @@
+add_executable(size_rules_tests SizeRulesTest.cpp)
+target_link_libraries(size_rules_tests PRIVATE fxtargets GTest::gtest_main)
+gtest_discover_tests(size_rules_tests)
