@@ -74,18 +74,6 @@ std::array<float, 4> FloatTarget::Pixel(uint32_t x, uint32_t y) const {
   return value;
 }
 
-FFMixed Number(uint32_t value) {
-  FFMixed mixed{};
-  mixed.UIntValue = value;
-  return mixed;
-}
-
-FFMixed Pointer(const void* pointer) {
-  FFMixed mixed{};
-  mixed.PointerValue = const_cast<void*>(pointer);
-  return mixed;
-}
-
 float AsFloat(FFMixed answer) {
   float value;
   std::memcpy(&value, &answer.UIntValue, sizeof value);

@@ -42,8 +42,8 @@ class FloatTarget {
   unsigned texture_ = 0, framebuffer_ = 0;
 };
 
-FFMixed Number(uint32_t value);
-FFMixed Pointer(const void* pointer);
+using host::Number;
+using host::Pointer;
 float AsFloat(FFMixed answer);
 
 }  // namespace protocol_test
