@@ -161,21 +161,31 @@ host::Image RenderOnce(host::Instance& instance, const host::Image& input) {
   return output;
 }
 
+// The effect body still passes the picture through; with the inertial lag off the
+// output is the input, within one 8-bit step of filtering.
+void ExpectPassThrough(host::Instance& instance, const host::Image& input) {
+  instance.Set("Inertia", "0");
+  const host::Image output = RenderOnce(instance, input);
+  ASSERT_EQ(output.rgba.size(), input.rgba.size());
+  for (size_t i = 0; i < input.rgba.size(); ++i)
+    ASSERT_NEAR(output.rgba[i], input.rgba[i], 1) << "byte " << i;
+}
+
 TEST(PaneDropPlugin, InstancesRenderInOneAndInTwoContexts) {
   auto plugin = LoadPaneDrop();
   const host::Image input = Gradient({64, 36});
   {
     host::Instance first(*plugin, {64, 36});
     host::Instance second(*plugin, {64, 36});
-    EXPECT_EQ(RenderOnce(first, input).rgba.size(), input.rgba.size());
-    EXPECT_EQ(RenderOnce(second, input).rgba.size(), input.rgba.size());
+    ExpectPassThrough(first, input);
+    ExpectPassThrough(second, input);
     first.Close();
     second.Close();
   }
   auto other = host::GLContext::Create();
   {
     host::Instance inOther(*plugin, {64, 36});
-    EXPECT_EQ(RenderOnce(inOther, input).rgba.size(), input.rgba.size());
+    ExpectPassThrough(inOther, input);
     inOther.Close();
   }
   MainContext();
