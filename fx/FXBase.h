@@ -4,9 +4,18 @@
 // GL initialisation and runs the frame.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "Clocks.h"
+#include "EchoHistory.h"
 #include "Effect.h"
+#include "EffectPasses.h"
+#include "FieldSet.h"
+#include "PassTextures.h"
+#include "ScaledOutput.h"
+#include "SizeRules.h"
+#include "StabStage.h"
 
 class FXBase : public ffglqs::Effect {
  public:
@@ -18,6 +27,11 @@ class FXBase : public ffglqs::Effect {
 
   // Pre pass with a fixed table of width x height texels (four 32-bit float channels).
   void EnablePre(int width, int height);
+  // State memory at `scale` of the frame, updated `iterations` times per frame.
+  void EnableState(float scale, int iterations);
+  // `count` (1..4) past input frames at `scale` of the frame, captured every "Delay"
+  // seconds, or every `defaultInterval` seconds when the effect has no "Delay".
+  void EnableHistory(int count, float scale, float defaultInterval);
   // Adds the engine parameters after the effect's own and assembles its shaders.
   // maskDefaults: 2 keys the full frame by alpha, 1 a person by luma, else a person by alpha.
   void BuildEffect(const std::string& body, bool make3D, int autoMaterial, int maskDefaults);
@@ -34,10 +48,35 @@ class FXBase : public ffglqs::Effect {
   virtual void ReleaseBrandInputs() {}
 
  private:
+  // Everything a frame's passes share, worked out at its start.
+  struct FrameValues {
+    GLuint input = 0;  // the current input
+    float maxU = 1.f, maxV = 1.f;
+    GLint viewport[4] = {};  // the frame viewport: x, y, W, H
+    fx::Size size;    // W x H
+    fx::Size render;  // Wr x Hr
+    int unclampedRenderHeight = 0;
+    bool scaled = false;
+    bool bigOutput = false;
+    float beat = 0.f;  // bar counter before this frame's step, plus the bar phase
+  };
+
   void AddMotionGroup();
   void AddEngineParams(bool make3D, int maskDefaults);
-  // Host bars elapsed; counts a bar when the bar phase wraps.
-  float StepBarClock();
+  // A parameter's value, or `fallback` when the effect has no such parameter.
+  float ParamOr(const char* name, float fallback) const;
+
+  bool SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame);
+  void RunStabStage(const FFGLTextureStruct& input, const FrameValues& frame);
+  void RunEffectPasses(const FrameValues& frame);
+  void RunMainPass(const FrameValues& frame);
+  // The clock, the parameters, `resolution` and the frame's inputs for the bound pre or
+  // state program.
+  void SendEffectInputs(ffglex::FFGLShader& shader, fx::PassTextures& textures,
+                        const FrameValues& frame, fx::Size resolution);
+  // The current input, the analysis fields, `maxUV`, `fieldTexel` and `beatClock`.
+  void SendFrameInputs(ffglex::FFGLShader& shader, fx::PassTextures& textures,
+                       const FrameValues& frame, float beat);
 
   // Configuration, fixed after construction.
   int autoMaterial_ = 0;
@@ -46,13 +85,25 @@ class FXBase : public ffglqs::Effect {
   bool motionReveal_ = false;
   bool genericInertia_ = false;
   bool preEnabled_ = false;
-  int preWidth_ = 0;
-  int preHeight_ = 0;
+  fx::Size preFixedSize_;
+  bool stateEnabled_ = false;
+  float stateScale_ = fx::kDefaultStateScale;
+  int stateIterations_ = 1;
+  int historyCount_ = 0;
+  float historyScale_ = fx::kDefaultHistoryScale;
+  float defaultCaptureInterval_ = 0.1f;
   std::string preSource_;
+  std::string stateSource_;
 
-  ffglex::FFGLShader preShader_;
+  // Targets and programs, released at every GL teardown.
+  fx::FieldSet fields_;
+  fx::StabStage stab_;
+  fx::PrePass pre_;
+  fx::StateMemory state_;
+  std::unique_ptr<fx::EchoHistory> history_;
+  fx::ScaledOutput scaledOutput_;
 
-  // Bar clock; survives teardown.
-  int barCount_ = 0;
-  float lastBarPhase_ = 0.f;
+  // Clocks; they survive teardown.
+  fx::FrameInterval frameInterval_;
+  fx::BarCounter bars_;
 };

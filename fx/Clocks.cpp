@@ -1,0 +1,64 @@
+#include "Clocks.h"
+
+#include <algorithm>
+
+namespace fx {
+
+void FrameInterval::Update(double now) {
+  if (lastHostTime_ < 0.0 || lastHostTime_ >= now)
+    interval_ = kDefault;
+  else
+    interval_ = float(std::clamp(now - lastHostTime_, kMin, kMax));
+  lastHostTime_ = now;
+}
+
+float BarCounter::Step(float phase) {
+  if (phase < lastPhase_ - 0.5f) counter_ += 1.f;
+  lastPhase_ = phase;
+  return counter_ + phase;
+}
+
+bool StateClock::Update(double now, bool fresh) {
+  const bool restart =
+      fresh || lastTime_ < 0.0 || now < lastTime_ || now - lastTime_ > kMaxGap;
+  interval_ = restart ? FrameInterval::kDefault
+                      : float(std::clamp(now - lastTime_, FrameInterval::kMin,
+                                         FrameInterval::kMax));
+  lastTime_ = now;
+  return restart;
+}
+
+EchoRing::Capture EchoRing::Decide(double now, float interval, bool recreated) const {
+  const double elapsed = lastCapture_ < 0.0 ? 1e9 : now - lastCapture_;
+  if (lastCapture_ < 0.0 || elapsed < 0.0 || elapsed > kMaxPause || recreated)
+    return Capture::All;
+  return elapsed >= interval ? Capture::One : Capture::None;
+}
+
+void EchoRing::Captured(Capture capture, double now) {
+  if (capture == Capture::None) return;
+  if (capture == Capture::All) {
+    for (int slot = 0; slot < slots_; ++slot) captureTimes_[slot] = now;
+    writePosition_ = 0;
+  } else {
+    captureTimes_[writePosition_] = now;
+    writePosition_ = (writePosition_ + 1) % slots_;
+  }
+  lastCapture_ = now;
+}
+
+int EchoRing::SlotOfAge(int i) const {
+  const int slot = (writePosition_ - 1 - std::min(i, slots_ - 1)) % slots_;
+  return slot < 0 ? slot + slots_ : slot;
+}
+
+float EchoRing::Age(int i, double now) const {
+  return float(std::max(0.0, now - captureTimes_[SlotOfAge(i)]));
+}
+
+void EchoRing::Restart() {
+  writePosition_ = 0;
+  lastCapture_ = -1.0;
+}
+
+}  // namespace fx

@@ -1,0 +1,105 @@
+#include "EffectPasses.h"
+
+#include "Scopes.h"
+#include "ShaderComposer.h"
+
+namespace fx {
+
+namespace {
+
+constexpr GLuint kPreUnit = 4;
+constexpr GLuint kStateUnit = 8;
+constexpr GLenum kStateFormat = GL_RGBA16F;
+
+}  // namespace
+
+bool PrePass::Compile(const std::string& fragmentShader) {
+  return shader_.Compile(ffglqs::QuickStartVertexShader(), fragmentShader);
+}
+
+void PrePass::Release() {
+  shader_.Release();
+  target_.Release();
+  size_ = Size{};
+}
+
+bool PrePass::Ensure(const PreTargetShape& shape) {
+  const GLenum format = shape.fullFloat ? GL_RGBA32F : GL_RGBA16F;
+  if (shape.size == size_ && target_.Exists() && target_.Format() == format) return true;
+  const bool created = target_.Recreate(shape.size.width, shape.size.height, format);
+  size_ = created ? shape.size : Size{};
+  return created;
+}
+
+void PrePass::Run(const PreTargetShape& shape, const EffectInputs& inputs,
+                  const ffglex::FFGLScreenQuad& quad) {
+  if (!Ensure(shape)) return;
+  ffglex::ScopedFBOBinding framebuffer(target_.FramebufferName());
+  ffglex::ScopedViewport viewport(0, 0, size_.width, size_.height);
+  ffglex::ScopedShaderBinding program(shader_.GetGLID());
+  PassTextures textures(shader_);
+  inputs(shader_, textures);
+  shader_.Set("preTexel", 1.f / float(size_.width), 1.f / float(size_.height));
+  quad.Draw();
+}
+
+void PrePass::BindResult(ffglex::FFGLShader& shader, PassTextures& textures) const {
+  if (size_.IsEmpty()) return;
+  textures.Bind("preTex", kPreUnit, target_.TextureName());
+  shader.Set("preTexel", 1.f / float(size_.width), 1.f / float(size_.height));
+}
+
+bool StateMemory::Compile(const std::string& fragmentShader) {
+  return shader_.Compile(ffglqs::QuickStartVertexShader(), fragmentShader);
+}
+
+void StateMemory::Release() {
+  shader_.Release();
+  pair_.Release();
+  size_ = Size{};
+  clock_.Restart();
+}
+
+bool StateMemory::Ensure(Size size) {
+  if (size == size_ && pair_.Member(0).Exists()) return false;
+  size_ = pair_.Recreate(size.width, size.height, kStateFormat) ? size : Size{};
+  return true;
+}
+
+void StateMemory::Run(Size size, int iterations, double now, const EffectInputs& inputs,
+                      const ffglex::FFGLScreenQuad& quad) {
+  const bool fresh = Ensure(size);
+  const bool restart = clock_.Update(now, fresh);
+  if (size_.IsEmpty()) return;
+  if (restart) {
+    pair_.Member(0).Clear();
+    pair_.Member(1).Clear();
+  }
+
+  ffglex::ScopedViewport viewport(0, 0, size_.width, size_.height);
+  for (int i = 0; i < iterations; ++i) {
+    {
+      ffglex::ScopedFBOBinding framebuffer(pair_.Write().FramebufferName());
+      ffglex::ScopedShaderBinding program(shader_.GetGLID());
+      PassTextures textures(shader_);
+      shader_.Set("stateIter", i);
+      inputs(shader_, textures);
+      SendState(shader_, textures);
+      quad.Draw();
+    }
+    pair_.Flip();
+  }
+}
+
+void StateMemory::BindResult(ffglex::FFGLShader& shader, PassTextures& textures) const {
+  if (size_.IsEmpty()) return;
+  SendState(shader, textures);
+}
+
+void StateMemory::SendState(ffglex::FFGLShader& shader, PassTextures& textures) const {
+  textures.Bind("stateTex", kStateUnit, pair_.Read().TextureName());
+  shader.Set("stateTexel", 1.f / float(size_.width), 1.f / float(size_.height));
+  shader.Set("stateDt", clock_.Seconds());
+}
+
+}  // namespace fx

@@ -1,0 +1,59 @@
+#include "FieldSet.h"
+
+namespace fx {
+
+namespace {
+
+constexpr GLenum kFieldFormat = GL_RGBA16F;
+
+bool RecreateCleared(RenderTarget& target, Size size) {
+  if (!target.Recreate(size.width, size.height, kFieldFormat)) return false;
+  target.Clear();
+  return true;
+}
+
+}  // namespace
+
+FieldSet::Result FieldSet::Ensure(Size size, bool motionAnalysis, bool genericInertia) {
+  if (size_ == size && mask_.Exists() && blurScratch_.Exists()) return Result::Kept;
+  if (Create(size, motionAnalysis, genericInertia)) return Result::Recreated;
+  size_ = Size{};
+  return Result::Failed;
+}
+
+bool FieldSet::Create(Size size, bool motionAnalysis, bool genericInertia) {
+  const int w = size.width, h = size.height;
+  if (!mask_.Recreate(w, h, kFieldFormat) || !blurScratch_.Recreate(w, h, kFieldFormat) ||
+      !maskPair_.Recreate(w, h, kFieldFormat))
+    return false;
+  size_ = size;
+
+  if (motionAnalysis) {
+    if (!motionPair_.Recreate(w, h, kFieldFormat)) return false;
+    motionPair_.Member(0).Clear();
+    motionPair_.Member(1).Clear();
+  }
+
+  // Physics and spring start at rest: both members cleared.
+  for (int member = 0; member < 2; ++member) {
+    if (!RecreateCleared(physicsPair_.Member(member), size) ||
+        !RecreateCleared(springPair_.Member(member), size))
+      return false;
+  }
+  physicsPair_.RestartWarmup();
+  if (genericInertia && !inertia_.Recreate(w, h, kFieldFormat)) return false;
+  return true;
+}
+
+void FieldSet::Release() {
+  mask_.Release();
+  blurScratch_.Release();
+  inertia_.Release();
+  maskPair_.Release();
+  motionPair_.Release();
+  physicsPair_.Release();
+  springPair_.Release();
+  size_ = Size{};
+}
+
+}  // namespace fx

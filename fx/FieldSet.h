@@ -1,0 +1,46 @@
+// The analysis fields: screen-wide maps at 480 texels across that the field passes keep
+// and every effect pass reads (mask, motion, physics, the inertia low-pass). Created all
+// together at the instance viewport's aspect and recreated when it changes.
+#pragma once
+
+#include "RenderTarget.h"
+#include "SizeRules.h"
+
+namespace fx {
+
+class FieldSet {
+ public:
+  enum class Result { Kept, Recreated, Failed };
+
+  // Makes sure every field exists at `size`. All or nothing: after a failure the set
+  // counts as absent and the next call starts again. Recreated fields restart their
+  // warm-up; the motion, physics and spring fields start cleared.
+  Result Ensure(Size size, bool motionAnalysis, bool genericInertia);
+  void Release();
+
+  Size RecordedSize() const { return size_; }
+
+  RenderTarget& Mask() { return mask_; }
+  RenderTarget& BlurScratch() { return blurScratch_; }
+  RenderTarget& Inertia() { return inertia_; }
+  PingPongPair& MaskPair() { return maskPair_; }
+  PingPongPair& MotionPair() { return motionPair_; }
+  // The spring pair flips with the physics pair: read and write its members at the
+  // physics pair's index.
+  PingPongPair& PhysicsPair() { return physicsPair_; }
+  PingPongPair& SpringPair() { return springPair_; }
+
+ private:
+  bool Create(Size size, bool motionAnalysis, bool genericInertia);
+
+  Size size_;
+  RenderTarget mask_;
+  RenderTarget blurScratch_;
+  RenderTarget inertia_;
+  PingPongPair maskPair_;
+  PingPongPair motionPair_;
+  PingPongPair physicsPair_;
+  PingPongPair springPair_;
+};
+
+}  // namespace fx
