@@ -46,8 +46,12 @@ bool RenderTarget::Create(int width, int height, GLenum format) {
   height_ = height;
   format_ = format;
 
+  // Sizes past the GL limit are refused here: some drivers crash on them instead of
+  // reporting an error.
+  GLint maxSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
   const GLenum type = StorageType(format);
-  if (type == 0 || width < 1 || height < 1) {
+  if (type == 0 || width < 1 || height < 1 || width > maxSide || height > maxSide) {
     Release();
     return false;
   }

@@ -32,7 +32,8 @@ class RenderTarget {
 
   // Creates texture and framebuffer at width x height. Fails, changing nothing, when the
   // target already exists (release first); fails with nothing left behind when GL gives
-  // no name, the format is not one of the three, or the framebuffer is not complete.
+  // no name, the format is not one of the three, a side exceeds GL_MAX_TEXTURE_SIZE, or
+  // the framebuffer is not complete.
   // Framebuffer bindings are put back and GL_TEXTURE_2D on the active unit is left at 0.
   bool Create(int width, int height, GLenum format);
   // Release, then create.

@@ -56,8 +56,22 @@ FloatTarget::~FloatTarget() {
 
 uint32_t FloatTarget::Process(host::Plugin& plugin, void* instance,
                               const host::InputTexture& input) {
+  return Process(plugin, instance, input, {0, 0, int(size_.width), int(size_.height)});
+}
+
+void FloatTarget::Fill(const std::array<float, 4>& value) {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glViewport(0, 0, GLsizei(size_.width), GLsizei(size_.height));
+  glClearColor(value[0], value[1], value[2], value[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0.f, 0.f, 0.f, 0.f);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+uint32_t FloatTarget::Process(host::Plugin& plugin, void* instance,
+                              const host::InputTexture& input,
+                              const std::array<int, 4>& viewport) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   FFGLTextureStruct record = input.Record();
   FFGLTextureStruct* inputs[] = {&record};
   ProcessOpenGLStruct frame{1, inputs, framebuffer_};

@@ -34,6 +34,11 @@ class FloatTarget {
   ~FloatTarget();
   // FF_PROCESS_OPENGL of `instance` with this target bound and its full viewport.
   uint32_t Process(host::Plugin& plugin, void* instance, const host::InputTexture& input);
+  // The same with the viewport (x, y, width, height) inside the target.
+  uint32_t Process(host::Plugin& plugin, void* instance, const host::InputTexture& input,
+                   const std::array<int, 4>& viewport);
+  // Every pixel set to `value`.
+  void Fill(const std::array<float, 4>& value);
   // The RGBA value of the pixel at (x, y), counted from the bottom left.
   std::array<float, 4> Pixel(uint32_t x, uint32_t y) const;
 

@@ -1,3 +1,6 @@
 add_executable(size_rules_tests SizeRulesTest.cpp)
 target_link_libraries(size_rules_tests PRIVATE fxtargets GTest::gtest_main)
 gtest_discover_tests(size_rules_tests)
+add_executable(clocks_tests ClocksTest.cpp)
+target_link_libraries(clocks_tests PRIVATE fxtargets GTest::gtest_main)
+gtest_discover_tests(clocks_tests)

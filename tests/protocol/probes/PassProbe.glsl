@@ -1,0 +1,5 @@
+// The input, unchanged.
+void main()
+{
+	fragColor = texture( inputTexture, i_uv );
+}
