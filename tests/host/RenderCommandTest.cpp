@@ -26,8 +26,10 @@ struct Result {
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // Runs ffgl-render with `arguments` (already quoted where needed) after `environment`.
+// Its stderr goes to a file of the running test's own, as CTest runs tests side by side.
 Result RunCommand(const std::string& arguments, const std::string& environment = "") {
-  const std::string errFile = std::string(TEST_OUTPUT_DIR) + "/stderr.txt";
+  const std::string errFile = std::string(TEST_OUTPUT_DIR) + "/" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".stderr.txt";
   fs::create_directories(TEST_OUTPUT_DIR);
   const std::string command =
       environment + " " + Quoted(FFGL_RENDER) + " " + arguments + " 2>" + Quoted(errFile);
@@ -96,6 +98,27 @@ TEST(RenderCommand, ScalesStillsAndAppliesSettings) {
   Image expected = Scaled(picture, {16, 8});
   for (size_t i = 0; i < expected.rgba.size(); i += 4) std::swap(expected.rgba[i], expected.rgba[i + 2]);
   EXPECT_TRUE(test::SamePicture(ReadPng(folder + "/out.png"), expected, 1, "still-swapped"));
+}
+
+// A still with --frames N is shown N times, each at its frame's host time (frame / fps).
+// The clocked fixture scales its input by the host time, so frame k is the still times
+// k / 5; the values are chosen to stay exact through 8 bits and straight alpha.
+TEST(RenderCommand, AnimatesAStillAtEachFramesHostTime) {
+  const std::string folder = test::OutputFolder("clocked-still");
+  const uint8_t colour[4] = {200, 100, 50, 255};
+  Image still(4, 2);
+  for (size_t i = 0; i < still.rgba.size(); ++i) still.rgba[i] = colour[i % 4];
+  WritePng(still, folder + "/in.png");
+  const Result result = RunCommand("render " + Quoted(CLOCKED_PLUGIN) + " --input " + Quoted(folder + "/in.png") +
+                                   " --frames 3 --fps 5 --check-state --out " + Quoted(folder + "/out"));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (int frame = 0; frame < 3; ++frame) {
+    Image expected = still;
+    for (uint8_t& value : expected.rgba) value = uint8_t(value * frame / 5);
+    const Image written = Premultiplied(ReadPng(folder + "/out/frame_0000" + std::to_string(frame) + ".png"));
+    EXPECT_TRUE(test::SamePicture(written, expected, 1, "clocked-still-" + std::to_string(frame)));
+  }
+  EXPECT_FALSE(fs::exists(folder + "/out/frame_00003.png"));
 }
 
 // A folder of pictures of two sizes changes the output size: by FF_RESIZE, or by a new instance.
