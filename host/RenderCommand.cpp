@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -100,6 +101,10 @@ void Render(const RenderOptions& options) {
   if (options.frames && *options.frames < 1) throw std::runtime_error("--frames must be at least 1");
   if (!(options.fps > 0 && std::isfinite(options.fps))) throw std::runtime_error("--fps must be above 0");
 
+  // Offline frames: effects of our family run their clock on the host time (frame / fps)
+  // instead of the wall clock, so motion does not depend on render speed. A value the
+  // user set stays.
+  setenv("FX_DEMO_CLOCK", "1", 0);
   auto context = GLContext::Create();
   auto plugin = Plugin::Load(options.library, options.checkState);
   std::vector<ParameterSetting> settings;

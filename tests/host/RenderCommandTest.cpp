@@ -121,6 +121,19 @@ TEST(RenderCommand, AnimatesAStillAtEachFramesHostTime) {
   EXPECT_FALSE(fs::exists(folder + "/out/frame_00003.png"));
 }
 
+// Offline renders run the effect's own clock on the host time, whatever the render speed:
+// the probe writes time / 8 into red.
+TEST(RenderCommand, EffectClockFollowsTheFrames) {
+  const std::string folder = test::OutputFolder("effect-clock");
+  const Result result = RunCommand("render " + Quoted(CLOCK_PROBE) +
+                                   " --size 8x8 --frames 3 --fps 2 --check-state --out " + Quoted(folder));
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (int frame = 0; frame < 3; ++frame) {
+    const Image written = ReadPng(folder + "/frame_0000" + std::to_string(frame) + ".png");
+    EXPECT_NEAR(written.Pixel(4, 4)[0], frame * 16, 1) << "frame " << frame;
+  }
+}
+
 // A folder of pictures of two sizes changes the output size: by FF_RESIZE, or by a new instance.
 TEST(RenderCommand, FollowsSizeChangesEitherWay) {
   for (const char* mode : {"", "--recreate-on-resize"}) {
