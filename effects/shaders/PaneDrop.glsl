@@ -1,11 +1,353 @@
-// Panes of the input picture as glass. Until the panes exist, the picture passes
-// through and the pane table stays empty.
+// ---------------------------------------------------------------- PICT helpers
+// SETUP opens an effect's main: uv over the visible picture and P in aspect space.
+#define SETUP vec2 uv = i_uv / maxUV; vec2 P = toP( uv );
+
+// The effect's straight colour and coverage laid over the input by Mix, with the volume
+// shading by Volume_3D; valid premultiplied output.
+vec4 finish( vec3 col, float alpha, vec2 uv )
+{
+	vec4 o = srcPM( uv );
+	vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
+	vec3 colour = mix( orig, clamp( vol3D( clamp( col, 0.0, 1.0 ), uv, Volume_3D ), 0.0, 1.0 ), Mix );
+	float a = mix( o.a, clamp( alpha, 0.0, 1.0 ), Mix );
+	return safePM( vec4( colour * a, a ) );
+}
+// ---------------------------------------------------------------- end PICT helpers
+
+// Panes of the input picture as glass that falls under gravity with air drag, spins,
+// flips in 3D and bounces once on a floor. The pre pass works out every pane's motion
+// into a 40 x 3 table (column i = pane i); the main pass reads it back and shades each
+// pixel pane by pane. Modes: 0 falling mirrors, 1 shatter, 2 horizontal strips,
+// 3 vertical strips. Lengths are in P units (one picture height), times in seconds.
+
+// Height of the floor line above the bottom edge.
+float floorY() { return 0.035; }
+
+struct Piece
+{
+	vec2 pos;     // centre now
+	float ang;    // in-plane rotation
+	float flip;   // rotation about the pane's own vertical axis
+	float scale;  // size factor
+	float alpha;  // opacity envelope
+	float z;      // i / N, also the compositing position
+	vec2 home;    // place in the unbroken picture (mode 0: spawn point)
+	float sd;     // shape seed
+};
+
+// Motion of pane i of N in a mode, in closed form from the clock: start state, linear air
+// drag towards a terminal speed, spin and flip, one bounce on the floor, opacity envelope.
+Piece piece( float i, float N, int mode )
+{
+	Piece p;
+	vec3 h = hash32( vec2( i * 1.37, 3.1 ) );
+	vec3 h2 = hash32( vec2( i * 2.71, 9.7 ) );
+	float g = 4.9 * Gravity;  // the picture is taken as about 2 m tall
+	p.z = i / N;
+	p.scale = 0.75 + 0.5 * ( 1.0 - p.z );
+	p.sd = h.x * 97.0 + h2.y * 13.0;
+	float T = 1.0 / max( Rate, 0.01 );  // cycle length of modes 1 to 3
+
+	vec2 pos0, vel0;
+	float a;           // seconds since the pane let go
+	float phase = 0.0; // cycle phase, modes 1 to 3
+	float life = 0.0;  // life cycle length, mode 0
+	if( mode == 1 )
+	{
+		// Shatter: a jittered grid of cells flies away from an impact point, a quarter
+		// into the cycle.
+		phase = fract( time * Rate );
+		float cyc = floor( time * Rate );
+		vec2 impact = vec2( ASPECT() * ( 0.3 + 0.4 * hash21( vec2( cyc, 1.0 ) ) ),
+		                    0.4 + 0.3 * hash21( vec2( cyc, 2.0 ) ) );
+		float cols = ceil( sqrt( N * ASPECT() ) );
+		float rows = ceil( N / cols );
+		vec2 cell = vec2( mod( i, cols ), floor( i / cols ) );
+		p.home = ( cell + 0.5 + ( h.xy - 0.5 ) * 0.7 ) / vec2( cols, rows ) * vec2( ASPECT(), 1.0 );
+		a = max( phase - 0.25, 0.0 ) * T;
+		vec2 d = p.home - impact;
+		pos0 = p.home;
+		vel0 = normalize( d + 1e-4 ) * ( 0.25 + 0.5 * h2.x ) / ( 0.6 + length( d ) ) + vec2( 0.0, 0.25 );
+	}
+	else if( mode == 2 || mode == 3 )
+	{
+		// Strips: horizontal ones let go top first, vertical ones in random order.
+		float n = floor( N );
+		float k = i;
+		p.home = mode == 2 ? vec2( ASPECT() * 0.5, ( k + 0.5 ) / n )
+		                   : vec2( ASPECT() * ( k + 0.5 ) / n, 0.5 );
+		phase = fract( time * Rate );
+		float delay = mode == 2 ? 1.0 - p.home.y : h.x;
+		a = max( phase * T - delay * T * 0.35, 0.0 );
+		pos0 = p.home;
+		vel0 = vec2( ( h.y - 0.5 ) * 0.3, 0.05 );
+	}
+	else
+	{
+		// Falling mirrors: each pane on its own repeating life, spawned above the top edge
+		// with a new place and shape every life; Rate scales the speed of the whole rain.
+		life = 2.4 / max( Gravity, 0.2 ) + 1.2;
+		float t = time * Rate * 2.0 + h.x * life;
+		a = mod( t, life );
+		float cyc = floor( t / life );
+		vec3 hc = hash32( vec2( i, cyc ) );
+		pos0 = vec2( ASPECT() * ( 0.05 + 0.9 * hc.x ), 1.15 + 0.25 * hc.y );
+		vel0 = vec2( ( hc.z - 0.5 ) * 0.35, -0.1 * hc.y );
+		p.home = pos0;
+		p.sd += cyc * 3.7;
+	}
+
+	// Linear air drag: bigger panes reach a higher terminal speed.
+	float tau = 0.6 + 1.6 * Size * p.scale;
+	float k = exp( -a / tau );
+	vec2 gv = vec2( 0.0, -g * tau );
+	vec2 position = pos0 + gv * a + ( vel0 - gv ) * tau * ( 1.0 - k );
+	vec2 velocity = gv + ( vel0 - gv ) * k;
+
+	// Long strips only tip; other panes spin and flip freely.
+	bool strip = mode == 2 || mode == 3;
+	float m1 = strip ? 0.08 : 1.0;
+	float m2 = strip ? 0.25 : 1.0;
+	float spinW = ( h2.y - 0.5 ) * 6.0 * Spin * m1;
+	float flipW = ( h2.z - 0.5 ) * 7.0 * Spin * Tilt_3D * m2;
+	p.ang = ( h.z - 0.5 ) * 0.6 + spinW * a;
+	p.flip = flipW * a;
+
+	// One low bounce on the floor (glass keeps little energy), friction, then the pane
+	// rests flat. Without the floor the panes fall out of the picture. A pane whose place
+	// in the picture lies below the resting height (the bottom strip or cells) rests at
+	// that place: the floor never lifts it out of the unbroken picture.
+	if( Floor > 0.5 )
+	{
+		float fy = min( floorY() + 0.03 * p.scale, pos0.y );
+		if( position.y < fy )
+		{
+			float sink = fy - position.y;
+			float a2 = sink / max( -velocity.y, 0.05 );  // time since the impact
+			float vb = -velocity.y * 0.22;
+			position.y = fy + max( vb * a2 - 0.5 * g * a2 * a2, 0.0 );
+			position.x -= velocity.x * a2 * 0.6;
+			p.ang -= spinW * a2 * 0.8;
+			p.flip -= flipW * a2 * 0.9;
+			float rest = floor( p.flip / 3.14159 + 0.5 ) * 3.14159;  // nearest multiple of pi
+			p.flip = mix( p.flip, rest, smoothstep( 0.0, 0.4, a2 ) );
+		}
+	}
+
+	p.pos = position;
+	if( mode == 1 || mode == 2 || mode == 3 )
+		p.alpha = 1.0 - smoothstep( 0.85, 1.0, phase );  // all fade out, then the cycle restarts whole
+	else
+		p.alpha = smoothstep( 0.0, 0.15, a ) * ( 1.0 - smoothstep( 0.8, 1.0, a / life ) );
+	return p;
+}
+
+// Signed outline of a pane at local point l (the pane spans -0.5..0.5), > 0 inside:
+// a rectangle for strips, else a jagged polygon of 5 to 7 sides.
+float shardShape( vec2 l, float sd, int mode )
+{
+	if( mode == 2 || mode == 3 ) return min( 0.5 - abs( l.x ), 0.5 - abs( l.y ) );
+	float n = 5.0 + floor( fract( sd * 0.37 ) * 3.0 );
+	float th = atan( l.y, l.x ) + sd;
+	float rp = cos( 3.14159 / n ) / cos( mod( th, 6.28318 / n ) - 3.14159 / n );
+	float jag = 0.85 + 0.15 * sin( th * 3.0 + sd * 2.0 );
+	return 0.5 * rp * jag - length( l );
+}
+
+// One texel of the pane table: row 0 (pos, ang, flip), row 1 (scale, alpha, z, sd),
+// row 2 (home, 0, 0).
 vec4 fxPre( vec2 uv )
 {
-	return vec4( 0.0 );
+	float i = floor( uv.x * 40.0 );
+	float row = floor( uv.y * 3.0 );
+	Piece p = piece( i, float( int( Count + 0.5 ) ), int( Mode + 0.5 ) );
+	if( row < 0.5 ) return vec4( p.pos, p.ang, p.flip );
+	if( row < 1.5 ) return vec4( p.scale, p.alpha, p.z, p.sd );
+	return vec4( p.home, 0.0, 0.0 );
+}
+
+// Pane i as the pre pass left it, read texel by texel.
+Piece pieceT( int i )
+{
+	vec4 r0 = texelFetch( preTex, ivec2( i, 0 ), 0 );
+	vec4 r1 = texelFetch( preTex, ivec2( i, 1 ), 0 );
+	vec4 r2 = texelFetch( preTex, ivec2( i, 2 ), 0 );
+	Piece p;
+	p.pos = r0.xy;
+	p.ang = r0.z;
+	p.flip = r0.w;
+	p.scale = r1.x;
+	p.alpha = r1.y;
+	p.z = r1.z;
+	p.sd = r1.w;
+	p.home = r2.xy;
+	return p;
 }
 
 void main()
 {
-	fragColor = safePM( srcPM( i_uv / maxUV ) );
+	SETUP
+	float px = PX();
+	int mode = int( Mode + 0.5 );
+	int N = int( Count + 0.5 );
+	float Nf = float( N );
+	vec4 res = vec4( 0.0 );  // premultiplied
+	float shadow = 0.0;
+	float fy = floorY();
+
+	// The shatter grid, as the pre pass lays it out.
+	float cols = ceil( sqrt( Nf * ASPECT() ) );
+	float rows = ceil( Nf / cols );
+	vec2 cs = vec2( ASPECT(), 1.0 ) / vec2( cols, rows );
+
+	for( int i = 0; i < 40; i++ )
+	{
+		if( i >= N ) break;
+		Piece p = pieceT( i );
+		if( p.alpha <= 0.001 ) continue;
+
+		vec2 ext;  // half extent
+		if( mode == 2 ) ext = vec2( ASPECT() * 0.5, 0.5 / Nf );
+		else if( mode == 3 ) ext = vec2( ASPECT() * 0.5 / Nf, 0.5 );
+		else if( mode == 1 ) ext = vec2( ASPECT() / cols, 1.0 / rows ) * 0.75;
+		else ext = vec2( Size * p.scale );
+
+		float fl = cos( p.flip );
+		float fore = max( abs( fl ), 0.08 );  // how much of the pane faces the viewer
+
+		// Soft floor shadow of every pane, fading with its height.
+		if( Floor > 0.5 && Shadow > 0.0 )
+		{
+			float hgt = max( p.pos.y - fy, 0.0 );
+			vec2 sp = vec2( P.x - p.pos.x, ( P.y - fy ) * 6.0 );
+			shadow = max( shadow, exp( -dot( sp, sp ) / ( ext.x * ext.x * 1.2 + 1e-4 ) ) * exp( -hgt * 4.0 ) * p.alpha );
+		}
+
+		vec2 d = P - p.pos;
+		if( length( d ) > max( ext.x, ext.y ) * 1.5 ) continue;
+
+		// Local point: rotation undone, squeezed towards edge-on by the flip.
+		float ca = cos( p.ang ), sa = sin( p.ang );
+		vec2 l = vec2( ca * d.x + sa * d.y, -sa * d.x + ca * d.y );
+		l.x /= fore;
+		vec2 ln = l / ( 2.0 * ext );
+
+		float inside;
+		if( mode == 1 )
+		{
+			// The pane shows exactly its own Voronoi cell of the unbroken picture.
+			vec2 hp = p.home + l;
+			vec2 base = floor( hp / cs );
+			float best = 1e20;
+			int winner = -1;
+			for( int ry = -1; ry <= 1; ry++ )
+				for( int rx = -1; rx <= 1; rx++ )
+				{
+					vec2 c = base + vec2( float( rx ), float( ry ) );
+					if( c.x < 0.0 || c.x >= cols || c.y < 0.0 || c.y >= rows ) continue;
+					int j = int( c.y * cols + c.x );
+					if( j >= N ) continue;
+					vec3 hj = hash32( vec2( float( j ) * 1.37, 3.1 ) );
+					vec2 seed = ( c + 0.5 + ( hj.xy - 0.5 ) * 0.7 ) * cs;
+					float dist = length( hp - seed );
+					if( dist < best )
+					{
+						best = dist;
+						winner = j;
+					}
+				}
+			inside = winner == i ? 0.01 : -1.0;
+		}
+		else
+			inside = shardShape( ln, p.sd, mode );
+
+		// Side face: the back outline, shifted by the tilt, seen beside the front.
+		vec2 tdir = vec2( sin( p.flip ), 0.35 * sin( p.ang * 1.3 ) ) * Thickness * 0.16;
+		float insideB = mode == 1 ? -1.0 : shardShape( ln - tdir, p.sd, mode );
+		if( inside <= 0.0 && insideB > 0.0 && Thickness > 0.0 )
+		{
+			float sideT = clamp( insideB / max( length( tdir ) * 0.5, 1e-4 ), 0.0, 1.0 );
+			vec3 side = mix( vec3( 0.05, 0.28, 0.24 ), vec3( 0.45, 0.85, 0.75 ), sideT ) * ( 1.0 - p.z * 0.25 );
+			float hlB = 1.0 - smoothstep( 0.0, 2.0 * px / max( ext.x, 1e-3 ), insideB );
+			side += vec3( 0.8, 1.0, 0.95 ) * hlB * 0.7 * Glass;
+			float sideA = ( 0.75 + 0.2 * hlB ) * p.alpha;
+			res = over( vec4( clamp( side, 0.0, 1.0 ) * sideA, sideA ), res );
+			continue;
+		}
+		if( inside <= 0.0 ) continue;
+
+		float edgeW = 3.0 * px / max( ext.x, 1e-3 );
+		float rim = mode == 1 ? 0.0 : 1.0 - smoothstep( 0.0, edgeW, inside );
+
+		// What the pane shows: its own piece of the picture, or in mode 0 ("Whole Source")
+		// the whole picture, mirrored where the back faces the viewer.
+		vec2 suv;
+		if( Content > 0.5 || mode != 0 ) suv = toUV( p.home + l );
+		else suv = clamp( ln + 0.5, 0.0, 1.0 );
+		if( mode == 0 && fl < 0.0 ) suv.x = 1.0 - suv.x;
+
+		// Frosted glass: a small jittered blur, softened, lifted and cooled.
+		vec4 c4 = srcPM( clamp( suv, 0.0, 1.0 ) );
+		for( int k = 1; k <= 5; k++ )
+		{
+			vec2 jit = ( hash22( gl_FragCoord.xy * 0.37 + float( k ) * 3.1 ) - 0.5 ) * Frost * 0.035;
+			c4 += srcPM( clamp( suv + jit, 0.0, 1.0 ) );
+		}
+		c4 /= 6.0;
+		vec3 col = c4.a > 1e-3 ? c4.rgb / c4.a : vec3( 0.0 );
+		col = mix( col, col * 0.85 + vec3( 0.1, 0.13, 0.13 ), Frost * 0.6 );
+
+		// Glass body: green-teal tint, darker back, more reflection towards edge-on.
+		float fres = ( 1.0 - fore ) * ( 1.0 - fore );
+		vec3 tintC = vec3( 0.55, 0.85, 0.82 );
+		col = mix( col, col * tintC + tintC * 0.08, Tint );
+		if( fl < 0.0 ) col *= 0.7;
+
+		// Specular streak across the pane and the glint of rim, streak and reflection.
+		float u = ( ln.x + ln.y * 0.6 - sin( p.ang * 2.0 + p.flip ) * 0.5 ) * 7.0;
+		float streak = exp( -u * u );
+		vec3 glint = vec3( 0.75, 1.0, 0.95 ) * ( rim * 1.2 + streak * 0.35 + fres * 0.6 ) * Glass;
+
+		// Thick-glass band along the edge, with a bright line on its inner side.
+		float band = 0.0, innerLine = 0.0;
+		if( mode != 1 )
+		{
+			band = 1.0 - smoothstep( 0.0, Thickness * 0.07 + 1e-4, inside );
+			float w = ( inside - Thickness * 0.07 ) / ( 1.5 * px / max( ext.x, 1e-3 ) );
+			innerLine = exp( -w * w );
+		}
+		col = mix( col, col * vec3( 0.35, 0.62, 0.56 ) + vec3( 0.04, 0.16, 0.14 ), band * 0.85 );
+
+		// Panes higher in the stack (larger z) are dimmer and more transparent.
+		float depth = 1.0 - p.z * 0.25;
+		float al = clamp( max( max( c4.a * ( 1.0 - fres * 0.5 ), band * 0.8 ),
+		                       ( rim * 0.9 + streak * 0.25 + 0.12 ) * Glass ), 0.0, 1.0 ) * p.alpha * depth;
+		vec3 colour = col * depth + glint + vec3( 0.7, 1.0, 0.92 ) * innerLine * 0.45 * Glass;
+		res = over( vec4( clamp( colour, 0.0, 1.0 ) * al, al ), res );
+	}
+
+	// Shatter: for the first quarter of the cycle the picture stays whole while cracks
+	// spread from the impact point.
+	if( mode == 1 )
+	{
+		float phase = fract( time * Rate );
+		if( phase < 0.25 )
+		{
+			vec4 s = srcPM( uv );
+			float cyc = floor( time * Rate );
+			vec2 impact = vec2( ASPECT() * ( 0.3 + 0.4 * hash21( vec2( cyc, 1.0 ) ) ),
+			                    0.4 + 0.3 * hash21( vec2( cyc, 2.0 ) ) );
+			float cr = smoothstep( 0.0, 0.25, phase );
+			vec2 dd = P - impact;
+			float r = length( dd );
+			float lines = abs( sin( atan( dd.y, dd.x ) * 9.0 + hash21( floor( vec2( r * 30.0, 0.0 ) ) ) ) ) * r * 0.2;
+			float crack = ( 1.0 - smoothstep( 0.0, 1.5 * px, lines ) ) * ( r <= cr * 1.2 ? 1.0 : 0.0 );
+			res = vec4( s.rgb + vec3( 0.8, 1.0, 0.95 ) * crack * s.a * Glass, s.a );
+		}
+	}
+
+	// Black floor shadow under everything.
+	res += vec4( 0.0, 0.0, 0.0, shadow * Shadow * 0.45 ) * ( 1.0 - res.a );
+	vec3 colour = res.a > 1e-4 ? clamp( res.rgb / res.a, 0.0, 1.0 ) : vec3( 0.0 );
+	fragColor = finish( colour, res.a, uv );
 }

@@ -161,9 +161,10 @@ host::Image RenderOnce(host::Instance& instance, const host::Image& input) {
   return output;
 }
 
-// The effect body still passes the picture through; with the inertial lag off the
-// output is the input, within one 8-bit step of filtering.
+// At Mix 0, with the inertial lag off, the output is the input, within one 8-bit step
+// of filtering.
 void ExpectPassThrough(host::Instance& instance, const host::Image& input) {
+  instance.Set("Mix", "0");
   instance.Set("Inertia", "0");
   const host::Image output = RenderOnce(instance, input);
   ASSERT_EQ(output.rgba.size(), input.rgba.size());

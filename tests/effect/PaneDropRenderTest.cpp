@@ -1,0 +1,386 @@
+// Tesk PaneDrop rendered through plugMain at small sizes, with the context check after
+// every call, and read back from a float target: properties of the picture that a fault
+// in the main pass would break. This program runs with FX_DEMO_CLOCK set, so the shader
+// clock `time` is the host time each frame is given.
+#include <GL/glew.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GpuHashes.h"
+#include "PaneMotion.h"
+#include "ProtocolSupport.h"
+
+namespace {
+
+using pane_motion::Params;
+using Settings = std::vector<std::pair<std::string, std::string>>;
+using Pixel = std::array<float, 4>;
+
+// An 8-bit input value carried through a few float operations into a float target.
+constexpr float kExact = 1e-5f;
+
+// Only the pane's own picture: no glass looks, no shadow, no inertial lag.
+const Settings kPlain = {{"Glass", "0"}, {"Tint", "0"},   {"Frost", "0"},
+                         {"Thickness", "0"}, {"Shadow", "0"}, {"Inertia", "0"}};
+
+Settings operator+(Settings a, const Settings& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A frame read back whole, rows bottom-up.
+struct Frame {
+  uint32_t width = 0, height = 0;
+  std::vector<float> rgba;
+  Pixel At(uint32_t x, uint32_t y) const {
+    const float* p = &rgba[(size_t(y) * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+// The input pixel under output pixel (x, y) (counted from the bottom), premultiplied.
+Pixel InputAt(const host::Image& image, uint32_t x, uint32_t y) {
+  const uint8_t* p = image.Pixel(x, image.height - 1 - y);
+  return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+}
+
+// The gradient with alpha falling from 1 on the left to about 0.25 on the right.
+host::Image SeeThrough(host::Size size) {
+  host::Image image = protocol_test::Gradient(size);
+  for (uint32_t y = 0; y < size.height; ++y)
+    for (uint32_t x = 0; x < size.width; ++x) {
+      uint8_t* p = image.Pixel(x, y);
+      const int alpha = 255 - int(x * 191 / (size.width - 1));
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t(p[c] * alpha / 255);
+      p[3] = uint8_t(alpha);
+    }
+  return image;
+}
+
+host::Image Transparent(host::Size size) { return host::Image(size.width, size.height); }
+
+// The host's float framebuffer for one frame.
+class FrameTarget {
+ public:
+  explicit FrameTarget(host::Size size) : size_(size) {
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, GLsizei(size.width), GLsizei(size.height), 0,
+                 GL_RGBA, GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  ~FrameTarget() {
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteTextures(1, &texture_);
+  }
+
+  // FF_PROCESS_OPENGL into this target with its full viewport, then the whole picture.
+  Frame Process(host::Plugin& plugin, void* instance, const host::InputTexture& input) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, GLsizei(size_.width), GLsizei(size_.height));
+    FFGLTextureStruct record = input.Record();
+    FFGLTextureStruct* inputs[] = {&record};
+    ProcessOpenGLStruct call{1, inputs, framebuffer_};
+    EXPECT_EQ(plugin.Call(FF_PROCESS_OPENGL, host::Pointer(&call), instance).UIntValue, FF_SUCCESS);
+    Frame frame{size_.width, size_.height, std::vector<float>(size_t(size_.width) * size_.height * 4)};
+    glReadPixels(0, 0, GLsizei(size_.width), GLsizei(size_.height), GL_RGBA, GL_FLOAT,
+                 frame.rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return frame;
+  }
+
+ private:
+  host::Size size_;
+  GLuint texture_ = 0, framebuffer_ = 0;
+};
+
+class PaneDropRender : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { plugin_ = protocol_test::LoadChecked(TESK_PANEDROP_PATH); }
+  static void TearDownTestSuite() { plugin_.reset(); }
+
+  // The first frame of a new instance at host time `time`, `settings` over the defaults.
+  static Frame Render(const host::Image& input, const Settings& settings, double time) {
+    protocol_test::MainContext();
+    host::Instance instance(*plugin_, input.Dimensions());
+    for (const auto& [name, value] : settings) instance.Set(name, value);
+    instance.SetTime(time);
+    host::InputTexture texture;
+    texture.Upload(input);
+    Frame frame = FrameTarget(input.Dimensions()).Process(*plugin_, instance.Handle(), texture);
+    texture.Release();
+    instance.Close();
+    return frame;
+  }
+
+  // The hashes of the panes of `params` at `time`, as the shader works them out.
+  static pane_motion::GpuHashes& Hashes(const Params& params, double time) {
+    protocol_test::MainContext();
+    static pane_motion::GpuHashes hashes;
+    hashes.Read(params, time);
+    return hashes;
+  }
+
+  // The panes of `params` at `time` for a picture of `size`, from the motion model.
+  static std::vector<pane_motion::Pane> Panes(const Params& params, double time, host::Size size) {
+    pane_motion::GpuHashes& hashes = Hashes(params, time);
+    std::vector<pane_motion::Pane> panes;
+    for (int i = 0; i < 40; ++i)
+      panes.push_back(pane_motion::Motion(i, params, float(time),
+                                          double(size.width) / double(size.height), hashes));
+    return panes;
+  }
+
+  static std::unique_ptr<host::Plugin> plugin_;
+};
+
+std::unique_ptr<host::Plugin> PaneDropRender::plugin_;
+
+std::string Where(const char* what, double time) {
+  std::ostringstream text;
+  text << what << " at time " << time;
+  return text.str();
+}
+
+void ExpectPixelNear(const Pixel& actual, const Pixel& expected, float tolerance, uint32_t x,
+                     uint32_t y) {
+  for (int c = 0; c < 4; ++c)
+    ASSERT_NEAR(actual[c], expected[c], tolerance) << "pixel " << x << "," << y << " channel " << c;
+}
+
+TEST_F(PaneDropRender, MixZeroReturnsTheInput) {
+  const host::Image input = SeeThrough({64, 36});
+  for (const char* mode : {"Falling Mirrors", "Shatter", "Slices H", "Slices V"})
+    for (double time : {0.3, 2.6}) {
+      SCOPED_TRACE(Where(mode, time));
+      const Frame frame = Render(input, {{"Mode", mode}, {"Mix", "0"}, {"Inertia", "0"}}, time);
+      for (uint32_t y = 0; y < frame.height; ++y)
+        for (uint32_t x = 0; x < frame.width; ++x)
+          ExpectPixelNear(frame.At(x, y), InputAt(input, x, y), kExact, x, y);
+    }
+}
+
+TEST_F(PaneDropRender, StripsAtTheStartOfACycleShowTheirPieceOfThePicture) {
+  // At time 0 every strip is at its place, turned only by its small initial angle, so at
+  // its centre it shows the input there; strip i of N lies at z = i / N and is drawn
+  // with colour and opacity times 1 - z / 4. The sizes put every centre on a pixel centre.
+  // Of 20 strips the bottom one's place lies below the floor's resting height: it stays.
+  struct Case {
+    const char* mode;
+    int count;
+    host::Size size;
+  };
+  for (const Case& c : {Case{"Slices H", 4, {65, 36}}, Case{"Slices V", 4, {68, 37}},
+                        Case{"Slices H", 20, {107, 60}}}) {
+    SCOPED_TRACE(std::string(c.mode) + " x " + std::to_string(c.count));
+    const host::Image input = protocol_test::Gradient(c.size);
+    const Frame frame =
+        Render(input, kPlain + Settings{{"Mode", c.mode}, {"Count", std::to_string(c.count)}}, 0.0);
+    const bool horizontal = std::string(c.mode) == "Slices H";
+    for (int i = 0; i < c.count; ++i) {
+      SCOPED_TRACE("strip " + std::to_string(i));
+      const double centre = (i + 0.5) / c.count;
+      const uint32_t x = horizontal ? c.size.width / 2 : uint32_t(centre * c.size.width);
+      const uint32_t y = horizontal ? uint32_t(centre * c.size.height) : c.size.height / 2;
+      const float weight = 1.f - float(i) / float(c.count) * 0.25f;
+      const Pixel in = InputAt(input, x, y);
+      ExpectPixelNear(frame.At(x, y),
+                      {in[0] * weight * weight, in[1] * weight * weight, in[2] * weight * weight, weight},
+                      kExact, x, y);
+    }
+  }
+}
+
+TEST_F(PaneDropRender, PanesPastCountNeverDraw) {
+  // With Count 4 the pre table still holds panes 4 and up (worked out for N = 4). Wherever
+  // the motion model puts one of them on screen, away from panes 0 to 3, nothing shows.
+  const host::Size size{96, 54};
+  const double aspect = double(size.width) / size.height;
+  Params params;
+  params.count = 4;
+  int checked = 0;
+  for (double time = 0.5; time < 30 && checked < 3; time += 0.5) {
+    const std::vector<pane_motion::Pane> panes = Panes(params, time, size);
+    // Outside these discs panes 0 to 3 cannot draw (their cull radius, and some room).
+    auto nearShownPane = [&](double px, double py) {
+      for (int i = 0; i < 4; ++i) {
+        const double reach = 0.22 * panes[i].scale * 1.5 + 0.02;
+        if (std::hypot(px - panes[i].posX, py - panes[i].posY) < reach) return true;
+      }
+      return false;
+    };
+    bool hiddenPaneOnScreen = false;
+    for (int i = 4; i < 10; ++i) {
+      const pane_motion::Pane& p = panes[i];
+      hiddenPaneOnScreen |= p.alpha > 0.3 && p.posX > 0.05 && p.posX < aspect - 0.05 &&
+                            p.posY > 0.05 && p.posY < 0.95 && !nearShownPane(p.posX, p.posY);
+    }
+    if (!hiddenPaneOnScreen) continue;
+    ++checked;
+    SCOPED_TRACE(Where("Count 4", time));
+    const Frame frame = Render(protocol_test::Gradient(size),
+                               {{"Count", "4"}, {"Shadow", "0"}, {"Inertia", "0"}}, time);
+    for (uint32_t y = 0; y < size.height; ++y)
+      for (uint32_t x = 0; x < size.width; ++x) {
+        if (nearShownPane((x + 0.5) / size.height, (y + 0.5) / size.height)) continue;
+        ASSERT_EQ(frame.At(x, y)[3], 0.f) << "pixel " << x << "," << y;
+      }
+  }
+  EXPECT_EQ(checked, 3) << "too few times found where a pane past Count would be on screen";
+}
+
+TEST_F(PaneDropRender, TheFloorStopsThePanesAndCastsTheShadow) {
+  // Strips at 0.8 of their cycle have all let go; falling at up to 4.9 units per second
+  // they are long gone below the picture, unless the floor holds them or nothing pulls.
+  const host::Image input = protocol_test::Gradient({64, 36});
+  const double time = 0.8 / 0.35;
+  auto coverage = [](const Frame& frame, uint32_t fromRow, uint32_t toRow) {
+    double sum = 0;
+    for (uint32_t y = fromRow; y < toRow; ++y)
+      for (uint32_t x = 0; x < frame.width; ++x) sum += frame.At(x, y)[3];
+    return sum / ((toRow - fromRow) * frame.width);
+  };
+  struct Case {
+    const char* what;
+    Settings settings;
+    double bottomAtLeast, bottomAtMost, topAtLeast, topAtMost;  // mean alpha, rows 0-5 / 18-35
+  };
+  const std::vector<Case> cases = {
+      {"no floor: everything fell out, no shadow", {{"Floor", "0"}, {"Shadow", "1"}}, 0, 0, 0, 0},
+      {"floor: strips rest on it", {{"Floor", "1"}, {"Shadow", "0"}}, 0.3, 1, 0, 0},
+      {"floor and shadow: the shadow darkens beside the strips, its tail barely reaches up",
+       {{"Floor", "1"}, {"Shadow", "1"}}, 0.3, 1, 0, 1e-3},
+      {"no gravity, no floor: strips drift a little and stay", {{"Floor", "0"}, {"Gravity", "0"}},
+       0.25, 1, 0.25, 1},
+  };
+  std::vector<double> bottoms;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Frame frame = Render(
+        input, Settings{{"Mode", "Slices H"}, {"Count", "4"}, {"Inertia", "0"}} + c.settings, time);
+    const double bottom = coverage(frame, 0, 6), top = coverage(frame, 18, 36);
+    EXPECT_GE(bottom, c.bottomAtLeast);
+    EXPECT_LE(bottom, c.bottomAtMost);
+    EXPECT_GE(top, c.topAtLeast);
+    EXPECT_LE(top, c.topAtMost);
+    bottoms.push_back(bottom);
+  }
+  EXPECT_GT(bottoms[2], bottoms[1]) << "the shadow adds nothing";
+}
+
+TEST_F(PaneDropRender, ShatterKeepsThePictureWholeForAQuarterCycle) {
+  // Before a quarter of the cycle the output is the input, except for the cracks within
+  // 1.2 x smoothstep(0, 0.25, phase) of the impact point; after it the cells fly.
+  const host::Size size{96, 54};
+  const double aspect = double(size.width) / size.height;
+  const host::Image input = protocol_test::Gradient(size);
+  struct Case {
+    const char* what;
+    float rate;
+    double time;
+    const char* glass;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"phase 0: not a crack yet", 0.35f, 0.0, "0.7", true},
+      {"phase 0.1: cracks spread", 0.35f, 0.1 / 0.35, "0.7", true},
+      {"phase 0.24 of a 20-second cycle", 0.05f, 4.8, "1", true},
+      {"phase 0.2 without glass: no cracks drawn", 0.35f, 0.2 / 0.35, "0", true},
+      {"phase 0.3: broken", 0.35f, 0.3 / 0.35, "0.7", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Params params;
+    params.mode = 1;
+    params.rate = c.rate;
+    // The impact point, from the same hashes the shader uses.
+    pane_motion::GpuHashes& hashes = Hashes(params, c.time);
+    const float cycle = std::floor(float(c.time) * c.rate);
+    const double impactX = aspect * (double(0.3f) + double(0.4f) * hashes.Hash21(cycle, 1.f));
+    const double impactY = double(0.4f) + double(0.3f) * hashes.Hash21(cycle, 2.f);
+    const double phase = float(c.time) * c.rate - cycle;
+    const double reach = 1.2 * pane_motion::Smoothstep(0, 0.25, phase) + 2.0 / size.height;
+
+    const Frame frame = Render(input,
+                               {{"Mode", "Shatter"}, {"Rate", std::to_string(c.rate)},
+                                {"Glass", c.glass}, {"Inertia", "0"}},
+                               c.time);
+    int changedInside = 0, changedOutside = 0;
+    for (uint32_t y = 0; y < size.height; ++y)
+      for (uint32_t x = 0; x < size.width; ++x) {
+        const Pixel out = frame.At(x, y), in = InputAt(input, x, y);
+        bool same = true;
+        for (int ch = 0; ch < 4; ++ch) same &= std::abs(out[ch] - in[ch]) <= kExact;
+        const double dx = (x + 0.5) / size.height - impactX, dy = (y + 0.5) / size.height - impactY;
+        (std::hypot(dx, dy) < reach ? changedInside : changedOutside) += same ? 0 : 1;
+      }
+    if (!c.whole) {
+      EXPECT_GT(changedInside + changedOutside, int(size.width * size.height) / 2) << "still whole";
+      continue;
+    }
+    EXPECT_EQ(changedOutside, 0);
+    if (phase > 0 && std::string(c.glass) != "0") {
+      EXPECT_GT(changedInside, 0) << "no cracks";
+    } else {
+      EXPECT_EQ(changedInside, 0);
+    }
+  }
+}
+
+// Transparent, or a pixel of the thick-glass edge band that Thickness 0 still leaves
+// (1e-4 wide, so it lands on a pixel centre now and then): its teal (0.04, 0.16, 0.14)
+// over nothing, at most 0.8 opaque.
+void ExpectTransparentOrBandSliver(const Pixel& p, uint32_t x, uint32_t y) {
+  if (p == Pixel{0, 0, 0, 0}) return;
+  ASSERT_LE(p[3], 0.8f) << "pixel " << x << "," << y;
+  ASSERT_NEAR(p[1], p[0] * 4.f, 1e-3f * p[3]) << "pixel " << x << "," << y;
+  ASSERT_NEAR(p[2], p[0] * 3.5f, 1e-3f * p[3]) << "pixel " << x << "," << y;
+}
+
+TEST_F(PaneDropRender, TransparentInputGivesTransparentOutputWithoutGlass) {
+  // A pane shows its piece of the input, which is transparent here; only the glass looks
+  // (rim, streak, band, side faces, cracks) and the floor shadow add coverage of their own.
+  const host::Image input = Transparent({64, 36});
+  for (const char* mode : {"Falling Mirrors", "Shatter", "Slices H", "Slices V"})
+    for (double time : {0.2, 1.1, 2.4, 7.7}) {
+      SCOPED_TRACE(Where(mode, time));
+      const Frame frame = Render(input, kPlain + Settings{{"Mode", mode}}, time);
+      for (uint32_t y = 0; y < frame.height; ++y)
+        for (uint32_t x = 0; x < frame.width; ++x)
+          ExpectTransparentOrBandSliver(frame.At(x, y), x, y);
+    }
+}
+
+TEST_F(PaneDropRender, OutputIsValidPremultipliedColour) {
+  // Every look at full strength, on opaque and see-through input: finite, colour never
+  // above its alpha, alpha within 0..1.
+  const Settings strong = {{"Glass", "1"}, {"Tint", "1"},      {"Frost", "1"},
+                           {"Thickness", "1"}, {"Shadow", "1"}, {"Volume_3D", "1"},
+                           {"Spin", "3"},  {"Tilt_3D", "1"}, {"Gravity", "3"}};
+  for (const host::Image& input : {protocol_test::Gradient({64, 36}), SeeThrough({64, 36})})
+    for (const char* mode : {"Falling Mirrors", "Shatter", "Slices H", "Slices V"})
+      for (const char* count : {"4", "40"})
+        for (double time : {0.4, 1.9, 6.3}) {
+          SCOPED_TRACE(Where((std::string(mode) + " x " + count).c_str(), time));
+          const Frame frame = Render(input, strong + Settings{{"Mode", mode}, {"Count", count}}, time);
+          for (uint32_t y = 0; y < frame.height; ++y)
+            for (uint32_t x = 0; x < frame.width; ++x) {
+              const Pixel p = frame.At(x, y);
+              ASSERT_TRUE(p[3] >= 0.f && p[3] <= 1.f) << "alpha " << p[3] << " at " << x << "," << y;
+              for (int c = 0; c < 3; ++c)
+                ASSERT_TRUE(p[c] >= 0.f && p[c] <= p[3]) << "channel " << c << " = " << p[c]
+                                                          << " over alpha " << p[3] << " at " << x << "," << y;
+            }
+        }
+}
+
+}  // namespace
