@@ -104,13 +104,14 @@ Piece piece( float i, float N, int mode )
 	vec2 position = pos0 + gv * a + ( vel0 - gv ) * tau * ( 1.0 - k );
 	vec2 velocity = gv + ( vel0 - gv ) * k;
 
-	// Long strips only tip; other panes spin and flip freely.
+	// Long strips only tip; other panes spin and flip freely. A strip's starting tilt is
+	// scaled like its spin, so that at home the strips still show the picture.
 	bool strip = mode == 2 || mode == 3;
 	float m1 = strip ? 0.08 : 1.0;
 	float m2 = strip ? 0.25 : 1.0;
 	float spinW = ( h2.y - 0.5 ) * 6.0 * Spin * m1;
 	float flipW = ( h2.z - 0.5 ) * 7.0 * Spin * Tilt_3D * m2;
-	p.ang = ( h.z - 0.5 ) * 0.6 + spinW * a;
+	p.ang = ( h.z - 0.5 ) * 0.6 * m1 + spinW * a;
 	p.flip = flipW * a;
 
 	// One low bounce on the floor (glass keeps little energy), friction, then the pane

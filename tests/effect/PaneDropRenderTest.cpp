@@ -170,7 +170,7 @@ TEST_F(PaneDropRender, MixZeroReturnsTheInput) {
 }
 
 TEST_F(PaneDropRender, StripsAtTheStartOfACycleShowTheirPieceOfThePicture) {
-  // At time 0 every strip is at its place, turned only by its small initial angle, so at
+  // At time 0 every strip is at its place, turned only by its slight starting tilt, so at
   // its centre it shows the input there; strip i of N lies at z = i / N and is drawn
   // with colour and opacity times 1 - z / 4. The sizes put every centre on a pixel centre.
   // Of 20 strips the bottom one's place lies below the floor's resting height: it stays.
@@ -196,6 +196,12 @@ TEST_F(PaneDropRender, StripsAtTheStartOfACycleShowTheirPieceOfThePicture) {
       ExpectPixelNear(frame.At(x, y),
                       {in[0] * weight * weight, in[1] * weight * weight, in[2] * weight * weight, weight},
                       kExact, x, y);
+      // Near both ends the strip still covers its own place: the starting tilt is slight.
+      for (double along : {0.15, 0.85}) {
+        const uint32_t ex = horizontal ? uint32_t(along * c.size.width) : x;
+        const uint32_t ey = horizontal ? y : uint32_t(along * c.size.height);
+        EXPECT_NEAR(frame.At(ex, ey)[3], weight, 1e-3) << "at " << ex << "," << ey;
+      }
     }
   }
 }
