@@ -64,44 +64,13 @@ host::Image SeeThrough(host::Size size) {
 
 host::Image Transparent(host::Size size) { return host::Image(size.width, size.height); }
 
-// The host's float framebuffer for one frame.
-class FrameTarget {
- public:
-  explicit FrameTarget(host::Size size) : size_(size) {
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, GLsizei(size.width), GLsizei(size.height), 0,
-                 GL_RGBA, GL_FLOAT, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  ~FrameTarget() {
-    glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteTextures(1, &texture_);
-  }
-
-  // FF_PROCESS_OPENGL into this target with its full viewport, then the whole picture.
-  Frame Process(host::Plugin& plugin, void* instance, const host::InputTexture& input) {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glViewport(0, 0, GLsizei(size_.width), GLsizei(size_.height));
-    FFGLTextureStruct record = input.Record();
-    FFGLTextureStruct* inputs[] = {&record};
-    ProcessOpenGLStruct call{1, inputs, framebuffer_};
-    EXPECT_EQ(plugin.Call(FF_PROCESS_OPENGL, host::Pointer(&call), instance).UIntValue, FF_SUCCESS);
-    Frame frame{size_.width, size_.height, std::vector<float>(size_t(size_.width) * size_.height * 4)};
-    glReadPixels(0, 0, GLsizei(size_.width), GLsizei(size_.height), GL_RGBA, GL_FLOAT,
-                 frame.rgba.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return frame;
-  }
-
- private:
-  host::Size size_;
-  GLuint texture_ = 0, framebuffer_ = 0;
-};
+// FF_PROCESS_OPENGL into a float host framebuffer of the input's size; the whole picture.
+Frame Process(host::Plugin& plugin, void* instance, const host::InputTexture& input,
+              host::Size size) {
+  protocol_test::FloatTarget target(size);
+  EXPECT_EQ(target.Process(plugin, instance, input), FF_SUCCESS);
+  return Frame{size.width, size.height, target.Pixels()};
+}
 
 class PaneDropRender : public ::testing::Test {
  protected:
@@ -116,7 +85,7 @@ class PaneDropRender : public ::testing::Test {
     instance.SetTime(time);
     host::InputTexture texture;
     texture.Upload(input);
-    Frame frame = FrameTarget(input.Dimensions()).Process(*plugin_, instance.Handle(), texture);
+    Frame frame = Process(*plugin_, instance.Handle(), texture, input.Dimensions());
     texture.Release();
     instance.Close();
     return frame;

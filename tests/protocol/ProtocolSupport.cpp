@@ -88,6 +88,14 @@ std::array<float, 4> FloatTarget::Pixel(uint32_t x, uint32_t y) const {
   return value;
 }
 
+std::vector<float> FloatTarget::Pixels() const {
+  std::vector<float> values(size_t(size_.width) * size_.height * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glReadPixels(0, 0, GLsizei(size_.width), GLsizei(size_.height), GL_RGBA, GL_FLOAT, values.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return values;
+}
+
 float AsFloat(FFMixed answer) {
   float value;
   std::memcpy(&value, &answer.UIntValue, sizeof value);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "GLContext.h"
 #include "HostTextures.h"
@@ -41,6 +42,8 @@ class FloatTarget {
   void Fill(const std::array<float, 4>& value);
   // The RGBA value of the pixel at (x, y), counted from the bottom left.
   std::array<float, 4> Pixel(uint32_t x, uint32_t y) const;
+  // Every pixel, RGBA, rows from the bottom.
+  std::vector<float> Pixels() const;
 
  private:
   host::Size size_;
