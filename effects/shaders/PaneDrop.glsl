@@ -185,6 +185,16 @@ Piece pieceT( int i )
 	return p;
 }
 
+// Half extent of a pane: a full-width or full-height strip, a shatter cell with some
+// overlap, or a falling pane of its own size.
+vec2 paneExtent( Piece p, int mode, float N, float cols, float rows )
+{
+	if( mode == 2 ) return vec2( ASPECT() * 0.5, 0.5 / N );
+	if( mode == 3 ) return vec2( ASPECT() * 0.5 / N, 0.5 );
+	if( mode == 1 ) return vec2( ASPECT() / cols, 1.0 / rows ) * 0.75;
+	return vec2( Size * p.scale );
+}
+
 void main()
 {
 	SETUP
@@ -201,20 +211,16 @@ void main()
 	float rows = ceil( Nf / cols );
 	vec2 cs = vec2( ASPECT(), 1.0 ) / vec2( cols, rows );
 
+	// First the cheap part for every pane: its shadow, and whether it can reach this pixel
+	// at all. Only the panes that can are shaded, in the same order.
+	int near[40];
+	int nearCount = 0;
 	for( int i = 0; i < 40; i++ )
 	{
 		if( i >= N ) break;
 		Piece p = pieceT( i );
 		if( p.alpha <= 0.001 ) continue;
-
-		vec2 ext;  // half extent
-		if( mode == 2 ) ext = vec2( ASPECT() * 0.5, 0.5 / Nf );
-		else if( mode == 3 ) ext = vec2( ASPECT() * 0.5 / Nf, 0.5 );
-		else if( mode == 1 ) ext = vec2( ASPECT() / cols, 1.0 / rows ) * 0.75;
-		else ext = vec2( Size * p.scale );
-
-		float fl = cos( p.flip );
-		float fore = max( abs( fl ), 0.08 );  // how much of the pane faces the viewer
+		vec2 ext = paneExtent( p, mode, Nf, cols, rows );
 
 		// Soft floor shadow of every pane, fading with its height.
 		if( Floor > 0.5 && Shadow > 0.0 )
@@ -224,8 +230,18 @@ void main()
 			shadow = max( shadow, exp( -dot( sp, sp ) / ( ext.x * ext.x * 1.2 + 1e-4 ) ) * exp( -hgt * 4.0 ) * p.alpha );
 		}
 
+		if( length( P - p.pos ) > max( ext.x, ext.y ) * 1.5 ) continue;
+		near[nearCount++] = i;
+	}
+
+	for( int k = 0; k < nearCount; k++ )
+	{
+		int i = near[k];
+		Piece p = pieceT( i );
+		vec2 ext = paneExtent( p, mode, Nf, cols, rows );
+		float fl = cos( p.flip );
+		float fore = max( abs( fl ), 0.08 );  // how much of the pane faces the viewer
 		vec2 d = P - p.pos;
-		if( length( d ) > max( ext.x, ext.y ) * 1.5 ) continue;
 
 		// Local point: rotation undone, squeezed towards edge-on by the flip.
 		float ca = cos( p.ang ), sa = sin( p.ang );
