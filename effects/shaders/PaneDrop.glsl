@@ -195,6 +195,24 @@ vec2 paneExtent( Piece p, int mode, float N, float cols, float rows )
 	return vec2( Size * p.scale );
 }
 
+// Point P in pane p's own frame: the rotation undone, and squeezed towards edge-on by
+// the flip.
+vec2 paneLocal( Piece p, vec2 P )
+{
+	vec2 d = P - p.pos;
+	float ca = cos( p.ang ), sa = sin( p.ang );
+	vec2 l = vec2( ca * d.x + sa * d.y, -sa * d.x + ca * d.y );
+	l.x /= max( abs( cos( p.flip ) ), 0.08 );
+	return l;
+}
+
+// Where the back outline sits against the front, in the pane's own units: the side face
+// that the tilt and the glass thickness show.
+vec2 sideShift( Piece p )
+{
+	return vec2( sin( p.flip ), 0.35 * sin( p.ang * 1.3 ) ) * Thickness * 0.16;
+}
+
 void main()
 {
 	SETUP
@@ -231,6 +249,13 @@ void main()
 		}
 
 		if( length( P - p.pos ) > max( ext.x, ext.y ) * 1.5 ) continue;
+		if( mode >= 2 )
+		{
+			// A strip and its side face are rectangles: outside both, it adds nothing.
+			vec2 ln = paneLocal( p, P ) / ( 2.0 * ext );
+			vec2 reach = 0.5 + abs( sideShift( p ) ) + 1e-3;
+			if( abs( ln.x ) > reach.x || abs( ln.y ) > reach.y ) continue;
+		}
 		near[nearCount++] = i;
 	}
 
@@ -241,12 +266,7 @@ void main()
 		vec2 ext = paneExtent( p, mode, Nf, cols, rows );
 		float fl = cos( p.flip );
 		float fore = max( abs( fl ), 0.08 );  // how much of the pane faces the viewer
-		vec2 d = P - p.pos;
-
-		// Local point: rotation undone, squeezed towards edge-on by the flip.
-		float ca = cos( p.ang ), sa = sin( p.ang );
-		vec2 l = vec2( ca * d.x + sa * d.y, -sa * d.x + ca * d.y );
-		l.x /= fore;
+		vec2 l = paneLocal( p, P );
 		vec2 ln = l / ( 2.0 * ext );
 
 		float inside;
@@ -279,7 +299,7 @@ void main()
 			inside = shardShape( ln, p.sd, mode );
 
 		// Side face: the back outline, shifted by the tilt, seen beside the front.
-		vec2 tdir = vec2( sin( p.flip ), 0.35 * sin( p.ang * 1.3 ) ) * Thickness * 0.16;
+		vec2 tdir = sideShift( p );
 		float insideB = mode == 1 ? -1.0 : shardShape( ln - tdir, p.sd, mode );
 		if( inside <= 0.0 && insideB > 0.0 && Thickness > 0.0 )
 		{
