@@ -268,6 +268,9 @@ void main()
 		float fore = max( abs( fl ), 0.08 );  // how much of the pane faces the viewer
 		vec2 l = paneLocal( p, P );
 		vec2 ln = l / ( 2.0 * ext );
+		// Pixel-wide lines (rim, highlights) are sized against the pane's longer side: a
+		// vertical strip's lines stay as thin as a horizontal strip's.
+		float paneSide = max( max( ext.x, ext.y ), 1e-3 );
 
 		float inside;
 		if( mode == 1 )
@@ -305,7 +308,7 @@ void main()
 		{
 			float sideT = clamp( insideB / max( length( tdir ) * 0.5, 1e-4 ), 0.0, 1.0 );
 			vec3 side = mix( vec3( 0.05, 0.28, 0.24 ), vec3( 0.45, 0.85, 0.75 ), sideT ) * ( 1.0 - p.z * 0.25 );
-			float hlB = 1.0 - smoothstep( 0.0, 2.0 * px / max( ext.x, 1e-3 ), insideB );
+			float hlB = 1.0 - smoothstep( 0.0, 2.0 * px / paneSide, insideB );
 			side += vec3( 0.8, 1.0, 0.95 ) * hlB * 0.7 * Glass;
 			float sideA = ( 0.75 + 0.2 * hlB ) * p.alpha;
 			res = over( vec4( clamp( side, 0.0, 1.0 ) * sideA, sideA ), res );
@@ -313,7 +316,7 @@ void main()
 		}
 		if( inside <= 0.0 ) continue;
 
-		float edgeW = 3.0 * px / max( ext.x, 1e-3 );
+		float edgeW = 3.0 * px / paneSide;
 		float rim = mode == 1 ? 0.0 : 1.0 - smoothstep( 0.0, edgeW, inside );
 
 		// What the pane shows: its own piece of the picture, or in mode 0 ("Whole Source")
@@ -350,7 +353,7 @@ void main()
 		if( mode != 1 )
 		{
 			band = 1.0 - smoothstep( 0.0, Thickness * 0.07 + 1e-4, inside );
-			float w = ( inside - Thickness * 0.07 ) / ( 1.5 * px / max( ext.x, 1e-3 ) );
+			float w = ( inside - Thickness * 0.07 ) / ( 1.5 * px / paneSide );
 			innerLine = exp( -w * w );
 		}
 		col = mix( col, col * vec3( 0.35, 0.62, 0.56 ) + vec3( 0.04, 0.16, 0.14 ), band * 0.85 );

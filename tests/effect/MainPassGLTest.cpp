@@ -151,6 +151,7 @@ class Shading {
       }
       const Looks& looks = scene_.looks;
       const double px1 = 1.0 / kHeight, depth = 1 - p.z * 0.25;
+      const double paneSide = std::max({extX, extY, 1e-3});
 
       // Side face: the back outline shifted by the tilt.
       const double tx = std::sin(p.flip) * looks.thickness * 0.16;
@@ -161,14 +162,14 @@ class Shading {
       if (inside <= 0 && insideB > 0 && looks.thickness > 0) {
         const double sideT = std::clamp(insideB / std::max(std::hypot(tx, ty) * 0.5, 1e-4), 0.0, 1.0);
         Rgb side = Mix({0.05, 0.28, 0.24}, {0.45, 0.85, 0.75}, sideT);
-        const double hlB = 1 - Smoothstep(0, 2 * px1 / std::max(extX, 1e-3), insideB);
+        const double hlB = 1 - Smoothstep(0, 2 * px1 / paneSide, insideB);
         const Rgb light = {0.8, 1.0, 0.95};
         for (int c = 0; c < 3; ++c) side[c] = side[c] * depth + light[c] * hlB * 0.7 * looks.glass;
         Over(res, side, (0.75 + 0.2 * hlB) * p.alpha);
         continue;
       }
       if (inside <= 0) continue;
-      const double rim = mode == 1 ? 0 : 1 - Smoothstep(0, 3 * px1 / std::max(extX, 1e-3), inside);
+      const double rim = mode == 1 ? 0 : 1 - Smoothstep(0, 3 * px1 / paneSide, inside);
 
       double su, sv;
       if (scene_.content > 0.5 || mode != 0) {
@@ -199,7 +200,7 @@ class Shading {
       double band = 0, inner = 0;
       if (mode != 1) {
         band = 1 - Smoothstep(0, looks.thickness * 0.07 + 1e-4, inside);
-        const double w = (inside - looks.thickness * 0.07) / (1.5 * px1 / std::max(extX, 1e-3));
+        const double w = (inside - looks.thickness * 0.07) / (1.5 * px1 / paneSide);
         inner = std::exp(-w * w);
       }
       col = Mix(col, {col[0] * 0.35 + 0.04, col[1] * 0.62 + 0.16, col[2] * 0.56 + 0.14}, band * 0.85);

@@ -175,6 +175,28 @@ TEST_F(PaneDropRender, StripsAtTheStartOfACycleShowTheirPieceOfThePicture) {
   }
 }
 
+TEST_F(PaneDropRender, StripRimsStayAFewPixelsWide) {
+  // Over a transparent picture only the glass shows, with opacity (0.9 rim + 0.25 streak +
+  // 0.12) x Glass. Twelve pixels in from a strip's ends, past its rim, the opacity stays
+  // within 0.37: in vertical strips as in horizontal ones.
+  const host::Size size{240, 135};
+  const Settings glassOnly = {{"Glass", "1"}, {"Tint", "0"},   {"Frost", "0"},  {"Thickness", "0"},
+                              {"Shadow", "0"}, {"Inertia", "0"}, {"Count", "20"}};
+  for (const char* mode : {"Slices H", "Slices V"}) {
+    SCOPED_TRACE(mode);
+    const bool horizontal = std::string(mode) == "Slices H";
+    const Frame frame = Render(Transparent(size), glassOnly + Settings{{"Mode", mode}}, 0.0);
+    const uint32_t length = horizontal ? size.width : size.height;
+    for (int i = 0; i < 20; ++i) {
+      const uint32_t across = uint32_t((i + 0.5) / 20 * (horizontal ? size.height : size.width));
+      for (uint32_t along : {12u, length / 2, length - 13}) {
+        const uint32_t x = horizontal ? along : across, y = horizontal ? across : along;
+        EXPECT_LE(frame.At(x, y)[3], 0.37f + 1e-3f) << "strip " << i << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(PaneDropRender, PanesPastCountNeverDraw) {
   // With Count 4 the pre table still holds panes 4 and up (worked out for N = 4). Wherever
   // the motion model puts one of them on screen, away from panes 0 to 3, nothing shows.
