@@ -28,10 +28,10 @@ void FXBase::EnableState(float scale, int iterations) {
 }
 
 void FXBase::EnableHistory(int count, float scale, float defaultInterval) {
-  historyCount_ = std::clamp(count, 0, fx::EchoRing::kMaxSlots);
+  const int slots = std::clamp(count, 0, fx::EchoRing::kMaxSlots);
   historyScale_ = scale;
   defaultCaptureInterval_ = defaultInterval;
-  history_ = historyCount_ > 0 ? std::make_unique<fx::EchoHistory>(historyCount_) : nullptr;
+  history_ = slots > 0 ? std::make_unique<fx::EchoHistory>(slots) : nullptr;
 }
 
 void FXBase::BuildEffect(const std::string& body, bool make3D, int autoMaterial,
@@ -156,8 +156,9 @@ bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {
   frame.input = input.Handle;
   frame.maxU = float(input.Width) / float(input.HardwareWidth);
   frame.maxV = float(input.Height) / float(input.HardwareHeight);
-  glGetIntegerv(GL_VIEWPORT, frame.viewport);
-  frame.size = fx::Size{frame.viewport[2], frame.viewport[3]};
+  GLint viewport[4];  // the frame viewport, which every pass puts back when it ends
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  frame.size = fx::Size{viewport[2], viewport[3]};
 
   const int scaleOption = FindParam("Render_Scale")
                               ? fx::RenderScaleOptionIndex(ParamOr("Render_Scale", 0.f))

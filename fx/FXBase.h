@@ -52,8 +52,7 @@ class FXBase : public ffglqs::Effect {
   struct FrameValues {
     GLuint input = 0;  // the current input
     float maxU = 1.f, maxV = 1.f;
-    GLint viewport[4] = {};  // the frame viewport: x, y, W, H
-    fx::Size size;    // W x H
+    fx::Size size;    // W x H of the frame viewport
     fx::Size render;  // Wr x Hr
     int unclampedRenderHeight = 0;
     bool scaled = false;
@@ -89,7 +88,6 @@ class FXBase : public ffglqs::Effect {
   bool stateEnabled_ = false;
   float stateScale_ = fx::kDefaultStateScale;
   int stateIterations_ = 1;
-  int historyCount_ = 0;
   float historyScale_ = fx::kDefaultHistoryScale;
   float defaultCaptureInterval_ = 0.1f;
   std::string preSource_;
