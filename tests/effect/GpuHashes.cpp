@@ -4,7 +4,6 @@
 
 #include "EffectParameters.h"
 #include "ShaderAssembly.h"
-#include "ShaderComposer.h"
 
 namespace pane_motion {
 
@@ -23,10 +22,7 @@ GpuHashes::GpuHashes() {
       "}\n";
   fx::ShaderSwitches plain;  // the body alone behind the library, no wrapper features
   plain.bodyHandlesInertia = true;
-  program_ = std::make_unique<gltest::Program>(
-      ffglqs::QuickStartVertexShader(),
-      ffglqs::ComposeFragmentShader(gltest::ParameterNames(),
-                                    fx::AssembleEffectShaders(body, plain).main));
+  program_ = gltest::EffectProgram(fx::AssembleEffectShaders(body, plain).main);
   EXPECT_NE(program_->id, 0u) << program_->log;
   gltest::SetUniform(*program_, "maxUV", 1.0f, 1.0f);
 }

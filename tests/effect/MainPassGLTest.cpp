@@ -7,7 +7,6 @@
 #include "GLTestSupport.h"
 #include "GpuHashes.h"
 #include "ShaderAssembly.h"
-#include "ShaderComposer.h"
 #include "shaders/PaneDrop.h"
 
 #include <cmath>
@@ -285,10 +284,7 @@ class MainPass : public gltest::GLTest {
     fx::ShaderSwitches switches;  // as the engine builds PaneDrop
     switches.preEnabled = true;
     switches.engineMotionParams = true;
-    main_ = std::make_unique<Program>(
-        ffglqs::QuickStartVertexShader(),
-        ffglqs::ComposeFragmentShader(gltest::ParameterNames(),
-                                      fx::AssembleEffectShaders(kPaneDropFS, switches).main));
+    main_ = gltest::EffectProgram(fx::AssembleEffectShaders(kPaneDropFS, switches).main);
     ASSERT_NE(main_->id, 0u) << main_->log;
     std::vector<float> ramp;
     for (int y = 0; y < kInputHeight; ++y)
@@ -303,15 +299,13 @@ class MainPass : public gltest::GLTest {
     const std::string probe =
         "uniform float probeK;\n"
         "void main() { fragColor = vec4( hash22( gl_FragCoord.xy * 0.37 + probeK * 3.1 ) - 0.5, 0.0, 0.0 ); }\n";
-    const Program jitter(ffglqs::QuickStartVertexShader(),
-                         ffglqs::ComposeFragmentShader(gltest::ParameterNames(),
-                                                       fx::AssembleEffectShaders(probe, plain).main));
-    ASSERT_NE(jitter.id, 0u) << jitter.log;
+    const auto jitter = gltest::EffectProgram(fx::AssembleEffectShaders(probe, plain).main);
+    ASSERT_NE(jitter->id, 0u) << jitter->log;
     jitter_.resize(kWidth * kHeight);
     for (int k = 1; k <= 5; ++k) {
-      SetUniform(jitter, "probeK", float(k));
+      SetUniform(*jitter, "probeK", float(k));
       FloatTarget target(kWidth, kHeight);
-      gltest::DrawQuad(jitter, target);
+      gltest::DrawQuad(*jitter, target);
       const std::vector<float> v = target.Read();
       for (size_t i = 0; i < jitter_.size(); ++i) {
         jitter_[i][2 * (k - 1)] = v[i * 4];

@@ -6,7 +6,6 @@
 #include "GpuHashes.h"
 #include "PaneMotion.h"
 #include "ShaderAssembly.h"
-#include "ShaderComposer.h"
 #include "shaders/PaneDrop.h"
 
 #include <cmath>
@@ -28,11 +27,6 @@ using pane_motion::Params;
 // cos on the GPU are good to about 1e-6 relative. Seen: below 6e-6.
 constexpr double kAbsolute = 2e-4;
 constexpr double kRelative = 2e-5;
-
-std::unique_ptr<Program> Compose(const std::string& code) {
-  return std::make_unique<Program>(ffglqs::QuickStartVertexShader(),
-                                   ffglqs::ComposeFragmentShader(gltest::ParameterNames(), code));
-}
 
 // Every parameter uniform at the value the engine would send: the defaults of the
 // table, with the motion parameters of `params`.
@@ -60,7 +54,7 @@ class PaneTable : public gltest::GLTest {
     gltest::GLTest::SetUp();
     switches_.preEnabled = true;
     switches_.engineMotionParams = true;
-    pre_ = Compose(fx::AssembleEffectShaders(kPaneDropFS, switches_).pre);
+    pre_ = gltest::EffectProgram(fx::AssembleEffectShaders(kPaneDropFS, switches_).pre);
     ASSERT_NE(pre_->id, 0u) << pre_->log;
     hashes_ = std::make_unique<pane_motion::GpuHashes>();
   }

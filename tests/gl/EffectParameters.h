@@ -1,9 +1,13 @@
 // Uniform names of the PaneDrop parameter table in index order, as the SDK declares them
-// in front of an effect's fragment code.
+// in front of an effect's fragment code, and programs built the way the SDK builds them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "GLTestSupport.h"
+#include "ShaderComposer.h"
 
 namespace gltest {
 
@@ -21,6 +25,13 @@ inline std::vector<std::string> ParameterNames(bool engineMotion = true, bool st
   names.insert(names.end(), {"Debris", "Collide", "Ground", "Material", "Edge_Smooth", "Inertia",
                              "Scope", "Mask_Source", "Luma_Key", "Render_Scale"});
   return names;
+}
+
+// The quick-start vertex stage and `code` behind the SDK prelude with one uniform per name.
+inline std::unique_ptr<Program> EffectProgram(const std::string& code,
+                                              const std::vector<std::string>& names = ParameterNames()) {
+  return std::make_unique<Program>(ffglqs::QuickStartVertexShader(),
+                                   ffglqs::ComposeFragmentShader(names, code));
 }
 
 }  // namespace gltest

@@ -5,7 +5,6 @@
 #include "GLTestSupport.h"
 #include "LibraryReference.h"
 #include "ShaderAssembly.h"
-#include "ShaderComposer.h"
 
 #include <array>
 #include <cmath>
@@ -51,10 +50,7 @@ class CaseProgram {
     body += "\treturn vec4( 0.0 );\n}\nvoid main() { fragColor = fxCase( int( gl_FragCoord.x ) ); }\n";
     fx::ShaderSwitches plain;  // no inertia, reveal or 3D: main runs the body alone
     plain.bodyHandlesInertia = true;
-    program_ = std::make_unique<Program>(
-        ffglqs::QuickStartVertexShader(),
-        ffglqs::ComposeFragmentShader(gltest::ParameterNames(),
-                                      fx::AssembleEffectShaders(body, plain).main));
+    program_ = gltest::EffectProgram(fx::AssembleEffectShaders(body, plain).main);
     SetUniform(*program_, "resolution", 64.0f, 32.0f);
     SetUniform(*program_, "maxUV", 1.0f, 1.0f);
   }

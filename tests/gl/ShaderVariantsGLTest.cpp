@@ -4,7 +4,6 @@
 #include "EffectParameters.h"
 #include "GLTestSupport.h"
 #include "ShaderAssembly.h"
-#include "ShaderComposer.h"
 #include "shaders/PassThroughBody.h"
 #include "shaders/StateEffectBody.h"
 
@@ -34,12 +33,6 @@ fx::ShaderSwitches With(fx::ShaderSwitches switches,
                         const std::function<void(fx::ShaderSwitches&)>& change) {
   change(switches);
   return switches;
-}
-
-std::unique_ptr<Program> BuildProgram(const std::string& code,
-                                      const std::vector<std::string>& names) {
-  return std::make_unique<Program>(ffglqs::QuickStartVertexShader(),
-                                   ffglqs::ComposeFragmentShader(names, code));
 }
 
 // One opaque texel: a uniform field or input.
@@ -92,7 +85,7 @@ TEST_F(ShaderVariants, RealisticBodiesCompileAndKnownFaultsDoNot) {
     EXPECT_EQ(shaders.state.empty(), !c.switches.stateEnabled);
     for (const std::string* code : {&shaders.main, &shaders.pre, &shaders.state}) {
       if (code->empty()) continue;
-      const auto program = BuildProgram(*code, c.names);
+      const auto program = gltest::EffectProgram(*code, c.names);
       if (!c.fault) {
         EXPECT_NE(program->id, 0u) << program->log;
       } else {
@@ -121,7 +114,7 @@ TEST_F(ShaderVariants, PreAndStateWrappersWriteTheirFunctionAtThePicturePosition
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto program = BuildProgram(c.code, gltest::ParameterNames());
+    const auto program = gltest::EffectProgram(c.code, gltest::ParameterNames());
     ASSERT_NE(program->id, 0u) << program->log;
     SetUniform(*program, "maxUV", 0.5f, 0.25f);  // i_uv / maxUV is the picture position again
     FloatTarget target(2, 1);
@@ -135,7 +128,7 @@ TEST_F(ShaderVariants, PreAndStateWrappersWriteTheirFunctionAtThePicturePosition
 TEST_F(ShaderVariants, MainWrapperMovesTheEffectWithTheGatedLimitedInertialLag) {
   // The body shows how far the wrapper moved its position, in picture units.
   const std::string body = "void main() { fragColor = vec4( ( i_uv - fxUV0 ) / maxUV, 0.0, 1.0 ); }\n";
-  const auto program = BuildProgram(fx::AssembleEffectShaders(body, PaneDropSwitches()).main,
+  const auto program = gltest::EffectProgram(fx::AssembleEffectShaders(body, PaneDropSwitches()).main,
                                     gltest::ParameterNames());
   ASSERT_NE(program->id, 0u) << program->log;
   SetUniform(*program, "resolution", 64.0f, 36.0f);
@@ -171,7 +164,7 @@ TEST_F(ShaderVariants, MainWrapperMovesTheEffectWithTheGatedLimitedInertialLag) 
 
 TEST_F(ShaderVariants, MainWrapperRevealsTheEffectOnlyWhereThePictureMoves) {
   const std::string body = "void main() { fragColor = vec4( 1.0, 0.0, 0.0, 1.0 ); }\n";
-  const auto program = BuildProgram(fx::AssembleEffectShaders(body, PaneDropSwitches()).main,
+  const auto program = gltest::EffectProgram(fx::AssembleEffectShaders(body, PaneDropSwitches()).main,
                                     gltest::ParameterNames());
   ASSERT_NE(program->id, 0u) << program->log;
   SetUniform(*program, "maxUV", 1.0f, 1.0f);
@@ -206,7 +199,7 @@ TEST_F(ShaderVariants, MainWrapperRevealsTheEffectOnlyWhereThePictureMoves) {
 }
 
 TEST_F(ShaderVariants, PassThroughMainVariantReproducesTheInputAtRest) {
-  const auto program = BuildProgram(
+  const auto program = gltest::EffectProgram(
       fx::AssembleEffectShaders(kPassThroughBodyFS, PaneDropSwitches()).main, gltest::ParameterNames());
   ASSERT_NE(program->id, 0u) << program->log;
   // A 4 × 4 host texture holding a 3 × 2 picture of premultiplied texels.
