@@ -77,13 +77,13 @@ void StateMemory::Run(Size size, int iterations, double now, const EffectInputs&
   }
 
   ffglex::ScopedViewport viewport(0, 0, size_.width, size_.height);
+  ffglex::ScopedShaderBinding program(shader_.GetGLID());
+  PassTextures textures(shader_);
+  inputs(shader_, textures);
   for (int i = 0; i < iterations; ++i) {
     {
       ffglex::ScopedFBOBinding framebuffer(pair_.Write().FramebufferName());
-      ffglex::ScopedShaderBinding program(shader_.GetGLID());
-      PassTextures textures(shader_);
       shader_.Set("stateIter", i);
-      inputs(shader_, textures);
       SendState(shader_, textures);
       quad.Draw();
     }

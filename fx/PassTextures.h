@@ -5,7 +5,7 @@
 
 #include <GL/glew.h>
 
-#include <vector>
+#include <cstdint>
 
 #include "Shader.h"
 
@@ -17,25 +17,26 @@ class PassTextures {
   PassTextures(const PassTextures&) = delete;
   PassTextures& operator=(const PassTextures&) = delete;
   ~PassTextures() {
-    for (GLuint unit : units_) {
+    for (GLuint unit = 0; unit < 32; ++unit) {
+      if (!(units_ & (1u << unit))) continue;
       glActiveTexture(GL_TEXTURE0 + unit);
       glBindTexture(GL_TEXTURE_2D, 0);
     }
     glActiveTexture(GL_TEXTURE0);
   }
 
-  // Binds `texture` on `unit` and points the sampler `name` at it.
+  // Binds `texture` on `unit` (below 32) and points the sampler `name` at it.
   void Bind(const char* name, GLuint unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
     glActiveTexture(GL_TEXTURE0);
     shader_.Set(name, int(unit));
-    units_.push_back(unit);
+    units_ |= 1u << unit;
   }
 
  private:
   ffglex::FFGLShader& shader_;
-  std::vector<GLuint> units_;
+  std::uint32_t units_ = 0;  // one bit per unit used
 };
 
 }  // namespace fx
