@@ -1,11 +1,15 @@
 #include "Clocks.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fx {
 
 void FrameInterval::Update(double now) {
-  if (lastHostTime_ < 0.0 || lastHostTime_ >= now)
+  // A time that is not a finite number counts as no time at all, so it cannot stay in
+  // the interval of every later frame.
+  if (!std::isfinite(now)) now = -1.0;
+  if (lastHostTime_ < 0.0 || now < 0.0 || lastHostTime_ >= now)
     interval_ = kDefault;
   else
     interval_ = float(std::clamp(now - lastHostTime_, kMin, kMax));

@@ -92,15 +92,24 @@ void FXBase::AddEngineParams(bool make3D, int maskDefaults) {
 }
 
 FFResult FXBase::OnInit() {
-  if (preEnabled_ && !pre_.Compile(ComposeFragmentShader(preSource_))) return FF_FAIL;
-  if (stateEnabled_ && !state_.Compile(ComposeFragmentShader(stateSource_))) return FF_FAIL;
-  if (history_ && !history_->Compile()) return FF_FAIL;
-  return FF_SUCCESS;
+  // The engine's programs in a fixed order; the first that fails stops GL initialisation.
+  const bool built =
+      maskPass_.CompileSampling() && maskPass_.CompileBlur() &&
+      (!motionAnalysis_ || motionPass_.Compile()) &&
+      (!stateEnabled_ || state_.Compile(ComposeFragmentShader(stateSource_))) &&
+      (!preEnabled_ || pre_.Compile(ComposeFragmentShader(preSource_))) &&
+      (!history_ || history_->Compile()) && physicsPass_.Compile() && stab_.Compile() &&
+      maskPass_.CompileSmoothing() && (!genericInertia_ || inertiaPass_.Compile());
+  return built ? FF_SUCCESS : FF_FAIL;
 }
 
 void FXBase::OnClean() {
   fields_.Release();
   stab_.Release();
+  maskPass_.Release();
+  motionPass_.Release();
+  physicsPass_.Release();
+  inertiaPass_.Release();
   pre_.Release();
   state_.Release();
   if (history_) history_->Release();
@@ -120,9 +129,7 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   if (!SetUpFrame(input, frame)) return FF_FAIL;
 
   RunStabStage(input, frame);
-
-  // The field passes read the previous frame's interval; everything after them this one's.
-  frameInterval_.Update(hostTime());
+  RunFieldsStage(frame);
   AfterFieldPasses();
 
   if (history_) {
@@ -170,20 +177,72 @@ bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {
   frame.bigOutput =
       genericInertia_ && double(frame.render.width) * double(frame.render.height) > 4000000.0;
   frame.beat = bars_.Beat(hostBarPhase());
+
+  const float maskSource = fx::SaneValue(ParamOr("Mask_Source", 0.f), 0.f, 2.f, 0.f);
+  frame.maskMode = std::lround(maskSource);
+  if (FindParam("Scope") && !(ParamOr("Scope", 1.f) >= 0.5f)) frame.maskMode = 2;
+  fx::AnalysisParams analysis;
+  analysis.edgeSmooth = ParamOr("Edge_Smooth", analysis.edgeSmooth);
+  analysis.motionSens = ParamOr("Motion_Sens", analysis.motionSens);
+  analysis.motionDecay = ParamOr("Motion_Decay", analysis.motionDecay);
+  analysis.inertia = ParamOr("Inertia", analysis.inertia);
+  analysis.lumaKey = ParamOr("Luma_Key", analysis.lumaKey);
+  frame.analysis = analysis.Sanitised();
   return true;
 }
 
-void FXBase::RunStabStage(const FFGLTextureStruct& input, const FrameValues& frame) {
+void FXBase::RunStabStage(const FFGLTextureStruct& input, FrameValues& frame) {
+  const fx::AnalysisParams& analysis = frame.analysis;
   fx::StabStage::Request request;
   request.personScope = !FindParam("Scope") || ParamOr("Scope", 1.f) >= 0.5f;
-  request.edgeSmooth = ParamOr("Edge_Smooth", 0.8f);
+  request.edgeSmooth = analysis.edgeSmooth;
   request.revealWanted = motionReveal_ && ParamOr("Motion_Mode", 0.f) > 0.5f &&
                          ParamOr("Motion", 1.f) > 0.001f;
   request.hardwareWidth = input.HardwareWidth;
   request.hardwareHeight = input.HardwareHeight;
   request.render = frame.render;
   request.scaled = frame.scaled;
-  stab_.Prepare(request);
+  if (!stab_.Prepare(request)) return;
+
+  // Decays and smoothing run on the previous frame's interval.
+  const float interval = frameInterval_.Seconds();
+  fx::StabStage::PassValues values;
+  values.hostInput = input.Handle;
+  values.amin = fx::EdgeSmoothingWeight(analysis.edgeSmooth, interval);
+  values.threshold = 0.14f - 0.11f * analysis.motionSens;
+  values.decay = fx::MotionDecayFactor(analysis.motionDecay, interval);
+  frame.input = stab_.Run(values, quad());
+}
+
+void FXBase::RunFieldsStage(const FrameValues& frame) {
+  const fx::AnalysisParams& analysis = frame.analysis;
+  const float previousInterval = frameInterval_.Seconds();
+
+  fx::MaskPass::Inputs mask;
+  mask.input = frame.input;
+  mask.maxU = frame.maxU;
+  mask.maxV = frame.maxV;
+  mask.maskMode = frame.maskMode;
+  mask.lumaKey = analysis.lumaKey;
+  mask.amin = fx::EdgeSmoothingWeight(analysis.edgeSmooth, previousInterval);
+  maskPass_.Run(fields_, mask, quad());
+
+  if (motionAnalysis_) {
+    fx::MotionPass::Inputs motion;
+    motion.input = frame.input;
+    motion.maxU = frame.maxU;
+    motion.maxV = frame.maxV;
+    motion.sensitivity = analysis.motionSens;
+    motion.decay = fx::MotionDecayFactor(analysis.motionDecay, previousInterval);
+    motionPass_.Run(fields_, motion, quad());
+  }
+
+  // From here on the frame runs on its own interval.
+  frameInterval_.Update(hostTime());
+  physicsPass_.Run(fields_, frameInterval_.Seconds(), analysis.inertia, quad());
+  if (frame.bigOutput && analysis.inertia > 0.f && fields_.Inertia().Exists())
+    inertiaPass_.Run(fields_, float(frame.size.height) / float(std::max(1, frame.size.width)),
+                     quad());
 }
 
 void FXBase::RunEffectPasses(const FrameValues& frame) {

@@ -7,12 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "AnalysisParams.h"
 #include "Clocks.h"
 #include "EchoHistory.h"
 #include "Effect.h"
 #include "EffectPasses.h"
 #include "FieldSet.h"
+#include "MaskPass.h"
+#include "MotionPass.h"
 #include "PassTextures.h"
+#include "PhysicsPass.h"
 #include "ScaledOutput.h"
 #include "SizeRules.h"
 #include "StabStage.h"
@@ -50,7 +54,7 @@ class FXBase : public ffglqs::Effect {
  private:
   // Everything a frame's passes share, worked out at its start.
   struct FrameValues {
-    GLuint input = 0;  // the current input
+    GLuint input = 0;  // the current input: the host's, or the stabilised one
     float maxU = 1.f, maxV = 1.f;
     fx::Size size;    // W x H of the frame viewport
     fx::Size render;  // Wr x Hr
@@ -58,6 +62,8 @@ class FXBase : public ffglqs::Effect {
     bool scaled = false;
     bool bigOutput = false;
     float beat = 0.f;  // bar counter before this frame's step, plus the bar phase
+    int maskMode = 0;  // 0 alpha, 1 luma key, 2 the whole frame
+    fx::AnalysisParams analysis;  // made safe for the fields
   };
 
   void AddMotionGroup();
@@ -66,7 +72,10 @@ class FXBase : public ffglqs::Effect {
   float ParamOr(const char* name, float fallback) const;
 
   bool SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame);
-  void RunStabStage(const FFGLTextureStruct& input, const FrameValues& frame);
+  // Stabilises the input when due; the stabilised frame becomes the current input.
+  void RunStabStage(const FFGLTextureStruct& input, FrameValues& frame);
+  // Mask, motion, this frame's interval, physics and the inertia low-pass.
+  void RunFieldsStage(const FrameValues& frame);
   void RunEffectPasses(const FrameValues& frame);
   void RunMainPass(const FrameValues& frame);
   // The clock, the parameters, `resolution` and the frame's inputs for the bound pre or
@@ -96,6 +105,10 @@ class FXBase : public ffglqs::Effect {
   // Targets and programs, released at every GL teardown.
   fx::FieldSet fields_;
   fx::StabStage stab_;
+  fx::MaskPass maskPass_;
+  fx::MotionPass motionPass_;
+  fx::PhysicsPass physicsPass_;
+  fx::InertiaPass inertiaPass_;
   fx::PrePass pre_;
   fx::StateMemory state_;
   std::unique_ptr<fx::EchoHistory> history_;

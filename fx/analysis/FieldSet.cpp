@@ -28,20 +28,19 @@ bool FieldSet::Create(Size size, bool motionAnalysis, bool genericInertia) {
     return false;
   size_ = size;
 
+  // Fields that feed themselves start at rest; new textures hold nothing defined.
   if (motionAnalysis) {
     if (!motionPair_.Recreate(w, h, kFieldFormat)) return false;
     motionPair_.Member(0).Clear();
     motionPair_.Member(1).Clear();
   }
-
-  // Physics and spring start at rest: both members cleared.
   for (int member = 0; member < 2; ++member) {
     if (!RecreateCleared(physicsPair_.Member(member), size) ||
-        !RecreateCleared(springPair_.Member(member), size))
+        !RecreateCleared(spring_[member], size))
       return false;
   }
   physicsPair_.RestartWarmup();
-  if (genericInertia && !inertia_.Recreate(w, h, kFieldFormat)) return false;
+  if (genericInertia && !RecreateCleared(inertia_, size)) return false;
   return true;
 }
 
@@ -52,7 +51,8 @@ void FieldSet::Release() {
   maskPair_.Release();
   motionPair_.Release();
   physicsPair_.Release();
-  springPair_.Release();
+  spring_[0].Release();
+  spring_[1].Release();
   size_ = Size{};
 }
 

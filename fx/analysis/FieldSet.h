@@ -14,7 +14,7 @@ class FieldSet {
 
   // Makes sure every field exists at `size`. All or nothing: after a failure the set
   // counts as absent and the next call starts again. Recreated fields restart their
-  // warm-up; the motion, physics and spring fields start cleared.
+  // warm-up; the motion, physics, spring and inertia fields start cleared.
   Result Ensure(Size size, bool motionAnalysis, bool genericInertia);
   void Release();
 
@@ -25,10 +25,11 @@ class FieldSet {
   RenderTarget& Inertia() { return inertia_; }
   PingPongPair& MaskPair() { return maskPair_; }
   PingPongPair& MotionPair() { return motionPair_; }
-  // The spring pair flips with the physics pair: read and write its members at the
-  // physics pair's index.
+  // The physics field pair. Its index and warm-up also govern the spring pair, so the
+  // two always flip together.
   PingPongPair& PhysicsPair() { return physicsPair_; }
-  PingPongPair& SpringPair() { return springPair_; }
+  RenderTarget& SpringRead() { return spring_[physicsPair_.Index()]; }
+  RenderTarget& SpringWrite() { return spring_[1 - physicsPair_.Index()]; }
 
  private:
   bool Create(Size size, bool motionAnalysis, bool genericInertia);
@@ -40,7 +41,7 @@ class FieldSet {
   PingPongPair maskPair_;
   PingPongPair motionPair_;
   PingPongPair physicsPair_;
-  PingPongPair springPair_;
+  RenderTarget spring_[2];
 };
 
 }  // namespace fx

@@ -1,0 +1,38 @@
+// The physics field: body velocity from optical flow on the mask field, and a damped
+// spring per texel that lags behind the body's motion and overshoots it. Two draws, the
+// spring pair and then the physics field pair, which flip together.
+#pragma once
+
+#include "AnalysisProgram.h"
+#include "FieldSet.h"
+
+namespace fx {
+
+class PhysicsPass {
+ public:
+  bool Compile();
+  void Release() { program_.Release(); }
+
+  // `interval`: this frame's interval in seconds; `inertia`: how hard the body's
+  // acceleration drives the spring.
+  void Run(FieldSet& fields, float interval, float inertia, const ffglex::FFGLScreenQuad& quad);
+
+ private:
+  AnalysisProgram program_;
+};
+
+// The spring displacement low-passed at field resolution, for outputs too big to take
+// the nine taps per pixel.
+class InertiaPass {
+ public:
+  bool Compile();
+  void Release() { program_.Release(); }
+
+  // `aspectYX`: frame height over width.
+  void Run(FieldSet& fields, float aspectYX, const ffglex::FFGLScreenQuad& quad);
+
+ private:
+  AnalysisProgram program_;
+};
+
+}  // namespace fx

@@ -1,0 +1,70 @@
+#include "StabStage.h"
+
+namespace fx {
+
+namespace {
+
+// Both members created and cleared, so their first reading is defined; all or nothing.
+bool RecreateCleared(PingPongPair& pair, Size size) {
+  if (!pair.Recreate(size.width, size.height, GL_RGBA8)) return false;
+  pair.Member(0).Clear();
+  pair.Member(1).Clear();
+  return true;
+}
+
+}  // namespace
+
+bool StabStage::Prepare(const Request& request) {
+  const bool stabOnly =
+      request.personScope && request.edgeSmooth > 0.001f && !request.revealWanted;
+  if (!stabOnly && !request.revealWanted) {
+    stabActive_ = revealActive_ = stabReady_ = false;
+    return false;
+  }
+  if (!stabActive_) {
+    stabilised_.RestartWarmup();
+    reveal_.RestartWarmup();
+  }
+  if (request.revealWanted && !revealActive_) reveal_.RestartWarmup();
+  stabActive_ = true;
+  revealActive_ = request.revealWanted;
+
+  stabReady_ = EnsureStabilised(request);
+  if (stabReady_ && request.revealWanted) EnsureReveal();
+  return stabReady_;
+}
+
+GLuint StabStage::Run(const PassValues& values, const ffglex::FFGLScreenQuad& quad) {
+  if (!stabReady_) return values.hostInput;
+  stabilisation_.Run(stabilised_, values.hostInput, values.amin, quad);
+  if (revealActive_ && reveal_.Exists() && revealPass_.EnsureBuilt())
+    revealPass_.Run(reveal_, stabilised_, values.threshold, values.decay, quad);
+  return stabilised_.Read().TextureName();
+}
+
+bool StabStage::EnsureStabilised(const Request& request) {
+  const Size size = StabilisedInputSize(request.hardwareWidth, request.hardwareHeight,
+                                        request.render, request.scaled);
+  if (size == size_ && stabilised_.Exists()) return true;
+  reveal_.Release();
+  reveal_.RestartWarmup();
+  size_ = RecreateCleared(stabilised_, size) ? size : Size{};
+  return stabilised_.Exists();
+}
+
+void StabStage::EnsureReveal() {
+  if (reveal_.Exists()) return;
+  if (!RecreateCleared(reveal_, RevealSize(size_))) reveal_.Release();
+  reveal_.RestartWarmup();
+}
+
+void StabStage::Release() {
+  stabilisation_.Release();
+  revealPass_.Release();
+  stabilised_.Release();
+  reveal_.Release();
+  size_ = Size{};
+  stabActive_ = revealActive_ = stabReady_ = false;
+}
+
+}  // namespace fx
