@@ -1,0 +1,146 @@
+// The stab stage on small inputs: the smoothed alpha against a model of the blend with
+// 8-bit storage, the warm-up, the colour a vanishing pixel keeps, and the stabilised
+// copy covering the whole allocated input.
+#include <cmath>
+
+#include "AnalysisParams.h"
+#include "AnalysisRig.h"
+
+namespace {
+
+using analysis_test::Picture;
+using analysis_test::Readback;
+using analysis_test::Rig;
+using analysis_test::Texel;
+using gltest::FloatTexture;
+
+constexpr int kSize = 8;
+constexpr float kStep = 1.f / 255.f;  // the stabilised pair is 8-bit
+
+class Stabilisation : public analysis_test::RigTest {
+ protected:
+  Stabilisation() : RigTest(fx::Size{16, 16}) {}
+
+  // One frame of the stage over a uniform input of straight colour `rgb` and `alpha`;
+  // returns the stabilised texel.
+  Texel Frame(const Texel& straight, float alpha) {
+    const std::vector<float> texels = Picture(kSize, kSize, [&](int, int) {
+      return Texel{straight[0] * alpha, straight[1] * alpha, straight[2] * alpha, alpha};
+    });
+    FloatTexture input(kSize, kSize, texels);
+    fx::StabStage::Request request;
+    request.personScope = true;
+    request.edgeSmooth = 0.8f;
+    request.hardwareWidth = request.hardwareHeight = kSize;
+    request.render = fx::Size{kSize, kSize};
+    EXPECT_TRUE(rig_->stab.Prepare(request));
+    fx::StabStage::PassValues values;
+    values.hostInput = input.id;
+    values.amin = kAmin;
+    const GLuint current = rig_->stab.Run(values, rig_->quad);
+    EXPECT_EQ(current, rig_->stab.Stabilised().Read().TextureName());
+    return Readback(rig_->stab.Stabilised().Read()).At(3, 4);
+  }
+
+  // Edge_Smooth 0.8 at 60 frames per second: 1 - 0.72.
+  const float kAmin = fx::EdgeSmoothingWeight(0.8f, 1.f / 60.f);
+};
+
+TEST_F(Stabilisation, SmoothingWeightFollowsTheRatePerSecond) {
+  EXPECT_NEAR(kAmin, 0.28f, 1e-5f);
+  // One frame at 30 per second keeps what two frames at 60 keep.
+  EXPECT_NEAR(1.f - fx::EdgeSmoothingWeight(0.8f, 1.f / 30.f), 0.72f * 0.72f, 1e-5f);
+  EXPECT_NEAR(fx::EdgeSmoothingWeight(1.f, 1.f / 60.f), 0.1f, 1e-5f);
+  EXPECT_EQ(fx::EdgeSmoothingWeight(0.f, 1.f / 60.f), 1.f);
+}
+
+TEST_F(Stabilisation, WarmUpPassesAlphaThenSmallChangesAreSmoothedAndLargeOnesPass) {
+  const Texel white{1, 1, 1, 1};
+  // Warm-up: the input alpha unchanged, even where it flickers.
+  EXPECT_NEAR(Frame(white, 0.5f)[3], 0.5f, kStep);
+  EXPECT_NEAR(Frame(white, 0.6f)[3], 0.6f, kStep);
+
+  // A flicker between 0.5 and 0.6 closes the fraction amin of the gap per frame (the
+  // model stores each frame in 8 bits, as the pair does) and stays between the two.
+  float model = std::round(0.6f * 255.f) / 255.f;
+  for (int frame = 0; frame < 12; ++frame) {
+    const float target = frame % 2 == 0 ? 0.5f : 0.6f;
+    model = std::round((model + kAmin * (target - model)) * 255.f) / 255.f;
+    const float alpha = Frame(white, target)[3];
+    EXPECT_NEAR(alpha, model, 1.5f * kStep) << "frame " << frame;
+    EXPECT_GT(alpha, 0.5f + kStep);
+    EXPECT_LT(alpha, 0.6f - kStep);
+  }
+
+  // A step of 0.45 or more passes at once, both ways.
+  EXPECT_NEAR(Frame(white, 0.f)[3], 0.f, kStep);
+  EXPECT_NEAR(Frame(white, 1.f)[3], 1.f, kStep);
+  EXPECT_NEAR(Frame(white, 0.f)[3], 0.f, kStep);
+}
+
+TEST_F(Stabilisation, AVanishingPixelKeepsItsLastColour) {
+  const Texel orange{0.8f, 0.4f, 0.2f, 1}, blue{0, 0, 1, 1};
+  for (int frame = 0; frame < 4; ++frame) Frame(orange, 0.1f);
+  // The input nearly vanishes (and turns blue): a drop below 0.1 follows at the rate
+  // amin, from the stored 26/255, and the colour stays the old orange.
+  const Texel out = Frame(blue, 0.01f);
+  const float stored = 26.f / 255.f;
+  ASSERT_NEAR(out[3], stored + kAmin * (0.01f - stored), 1.5f * kStep);
+  // Colour steps of 1/255 at an alpha of about 19/255.
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(out[c] / out[3], orange[c], 0.1f) << "channel " << c;
+}
+
+TEST_F(Stabilisation, CoversTheWholeAllocatedInputSoMaxUVKeepsItsMeaning) {
+  // A 6 x 5 picture in an 8 x 8 texture; the padding is a loud red.
+  const std::vector<float> texels = Picture(kSize, kSize, [](int x, int y) {
+    return x < 6 && y < 5 ? Texel{0, float(x) / 8.f, float(y) / 8.f, 1} : Texel{1, 0, 0, 1};
+  });
+  FloatTexture input(kSize, kSize, texels);
+  fx::StabStage::Request request;
+  request.personScope = true;
+  request.edgeSmooth = 0.8f;
+  request.hardwareWidth = request.hardwareHeight = kSize;
+  request.render = fx::Size{kSize, kSize};
+  ASSERT_TRUE(rig_->stab.Prepare(request));
+  fx::StabStage::PassValues values;
+  values.hostInput = input.id;
+  rig_->stab.Run(values, rig_->quad);
+
+  const Readback out(rig_->stab.Stabilised().Read());
+  ASSERT_EQ(out.width, kSize);
+  ASSERT_EQ(out.height, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x)
+      for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(out.At(x, y)[c], texels[(size_t(y) * kSize + x) * 4 + c], kStep)
+            << x << "," << y;
+}
+
+TEST_F(Stabilisation, StageSkipsWithoutPersonScopeOrSmoothingAndRunsForTheReveal) {
+  FloatTexture input(kSize, kSize, std::vector<float>(kSize * kSize * 4, 0.5f));
+  struct Case {
+    bool personScope;
+    float edgeSmooth;
+    bool reveal;
+    bool runs;
+  };
+  const Case cases[] = {{true, 0.8f, false, true},  {false, 0.8f, false, false},
+                        {true, 0.001f, false, false}, {false, 0.f, true, true}};
+  for (const Case& c : cases) {
+    fx::StabStage::Request request;
+    request.personScope = c.personScope;
+    request.edgeSmooth = c.edgeSmooth;
+    request.revealWanted = c.reveal;
+    request.hardwareWidth = request.hardwareHeight = kSize;
+    request.render = fx::Size{kSize, kSize};
+    EXPECT_EQ(rig_->stab.Prepare(request), c.runs);
+    fx::StabStage::PassValues values;
+    values.hostInput = input.id;
+    const GLuint current = rig_->stab.Run(values, rig_->quad);
+    EXPECT_EQ(current != input.id, c.runs);
+    EXPECT_EQ(rig_->stab.RevealActive(), c.reveal);
+  }
+}
+
+}  // namespace
