@@ -78,10 +78,15 @@ Image FigureFrame(Size size, double seconds) {
   Image image(size.width, size.height);
   const float t = float(seconds);
   const float aspect = float(size.width) / size.height;
-  // Walks from beyond the left edge to beyond the right edge every six seconds, starting
-  // at about a third of the width.
-  const float cx = (std::fmod(t / 6 + 0.35f, 1.0f) * 1.4f - 0.2f) * aspect;
-  const float step = std::sin(kTau * 1.5f * t);
+  // A nine-second round: walks from a quarter to three quarters of the width in three
+  // seconds, stops dead and stands for one and a half, walks back, stands again; the
+  // limbs swing only while it walks.
+  const float round = std::fmod(t, 9.0f);
+  const float leg = std::fmod(round, 4.5f);  // 0..3 walking, then standing
+  const float along = std::min(leg / 3.0f, 1.0f);
+  const float walked = round < 4.5f ? along : 1.0f - along;
+  const float cx = (0.25f + 0.5f * walked) * aspect;
+  const float step = leg < 3.0f ? std::sin(kTau * 1.5f * t) : 0.0f;
   const float bob = 0.01f * std::fabs(step);
   const float hip = 0.55f + bob, shoulder = 0.28f + bob;
   const float edge = 0.75f / size.height;

@@ -47,13 +47,17 @@ TEST(Patterns, SceneIsOpaqueAndColourful) {
   EXPECT_GT(colours.size(), 500u);
 }
 
-TEST(Patterns, FigureIsKeyedWithSoftEdgeAndWalks) {
+TEST(Patterns, FigureIsKeyedWithSoftEdgeWalksAndStops) {
   const AlphaCounts early = CountAlpha(FigureFrame(kSize, 2.0));
   const AlphaCounts later = CountAlpha(FigureFrame(kSize, 2.5));
   EXPECT_GT(early.transparent, int(kSize.width * kSize.height / 2));
   EXPECT_GT(early.opaque, 100);
   EXPECT_GT(early.soft, 20);
   EXPECT_GT(later.opaqueCentreX, early.opaqueCentreX + 2);
+  // From 3 s to 4.5 s it stands still, then walks back.
+  EXPECT_EQ(FigureFrame(kSize, 3.2).rgba, FigureFrame(kSize, 4.3).rgba);
+  EXPECT_LT(CountAlpha(FigureFrame(kSize, 6.0)).opaqueCentreX,
+            CountAlpha(FigureFrame(kSize, 4.4)).opaqueCentreX - 2);
 
   const Image figure = FigureFrame(kSize, 2.0);
   for (auto [x, y] : {std::pair{0u, 0u}, {kSize.width - 1, 0u}, {0u, kSize.height - 1}})
