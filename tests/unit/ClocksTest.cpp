@@ -1,6 +1,7 @@
 // The frame's time rules on sequences of host times.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Clocks.h"
@@ -21,6 +22,9 @@ TEST(FrameInterval, FollowsTheHostWithinLimits) {
       {"a jump back", {2.0, 1.0}, 1.f / 60.f},
       {"a 2 s jump is held to 1/15", {1.0, 3.0}, 1.f / 15.f},
       {"a tiny step is raised to 1/240", {1.0, 1.001}, 1.f / 240.f},
+      {"a time that is not a number", {1.0, NAN}, 1.f / 60.f},
+      {"a step after a time that is not a number", {1.0, NAN, 2.0, 2.05}, 0.05f},
+      {"an infinite time", {1.0, INFINITY, 2.0, 2.05}, 0.05f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
