@@ -10,7 +10,12 @@ function(add_ffgl_plugin name)
   target_link_libraries(${name} PRIVATE ffglentry ${PLUGIN_LINK})
   if(WIN32)
     target_sources(${name} PRIVATE ${FFGL_PLUGIN_DEF})
-  else()
+  endif()
+  if(MINGW)
+    # The compiler's runtime (libstdc++, libgcc, winpthread) goes into the DLL: a host
+    # machine has none of its DLLs, and a plugin that needs them is not listed.
+    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+  elseif(NOT WIN32)
     target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
   endif()
 endfunction()

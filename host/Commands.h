@@ -17,7 +17,9 @@ struct RenderOptions {
   std::string size;  // "WxH"; empty: the input's own size
   std::optional<int> frames;  // default: the input's length
   double fps = 30;
-  std::vector<std::string> settings;  // NAME=VALUE
+  double bpm = 120;  // tempo of the beat information; the bar phase follows it
+  std::vector<std::string> settings;  // NAME=VALUE or NAME=A..B
+  std::vector<std::string> keys;  // NAME=T:V[,T:V...]
   std::string out;  // empty: frames are rendered and dropped
   bool checkState = false;
   bool bench = false;

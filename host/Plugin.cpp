@@ -180,12 +180,17 @@ ParameterInfo Plugin::ReadParameter(uint32_t index) {
   return parameter;
 }
 
-ParameterSetting Plugin::Resolve(const std::string& name, const std::string& value) const {
+const ParameterInfo& Plugin::Find(const std::string& name) const {
   const auto parameter = std::find_if(parameters_.begin(), parameters_.end(), [&](const ParameterInfo& p) {
     return SameWords(p.name, name) || SameWords(p.displayName, name);
   });
   if (parameter == parameters_.end())
     throw std::runtime_error("the plugin has no parameter \"" + name + "\"");
+  return *parameter;
+}
+
+ParameterSetting Plugin::Resolve(const std::string& name, const std::string& value) const {
+  const ParameterInfo* parameter = &Find(name);
   ParameterSetting setting;
   setting.index = parameter->index;
   if (parameter->IsText()) {

@@ -75,6 +75,9 @@ class Plugin {
   const PluginIdentity& Identity() const { return identity_; }
   const PluginCaps& Caps() const { return caps_; }
   const std::vector<ParameterInfo>& Parameters() const { return parameters_; }
+  // The parameter called NAME (its name or display name, without case); throws
+  // "the plugin has no parameter" when there is none.
+  const ParameterInfo& Find(const std::string& name) const;
   // Turns NAME and VALUE text into a setting: option parameters take a label (or one of
   // their values), text parameters the text, all others a number. Names match without case.
   ParameterSetting Resolve(const std::string& name, const std::string& value) const;

@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "CopyPass.h"
 #include "GLContext.h"
+#include "ParameterTracks.h"
 #include "Plugin.h"
 #include "Sinks.h"
 #include "Sources.h"
@@ -20,12 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr float kBpm = 120;
 constexpr int kBeatsPerBar = 4;
 constexpr int kWarmUpFrames = 3;
 
-float BarPhase(double seconds) {
-  const double bars = seconds * kBpm / 60 / kBeatsPerBar;
+float BarPhase(double seconds, double bpm) {
+  const double bars = seconds * bpm / 60 / kBeatsPerBar;
   return float(bars - std::floor(bars));
 }
 
@@ -100,6 +100,8 @@ void Render(const RenderOptions& options) {
   if (!options.size.empty()) size = ParseSize(options.size);
   if (options.frames && *options.frames < 1) throw std::runtime_error("--frames must be at least 1");
   if (!(options.fps > 0 && std::isfinite(options.fps))) throw std::runtime_error("--fps must be above 0");
+  if (!(options.bpm > 0 && std::isfinite(options.bpm)))
+    throw std::runtime_error("--bpm must be a number of beats per minute above 0");
 
   // Offline frames: effects of our family run their clock on the host time (frame / fps)
   // instead of the wall clock, so motion does not depend on render speed. A value the
@@ -107,11 +109,10 @@ void Render(const RenderOptions& options) {
   setenv("FX_DEMO_CLOCK", "1", 0);
   auto context = GLContext::Create();
   auto plugin = Plugin::Load(options.library, options.checkState);
-  std::vector<ParameterSetting> settings;
-  for (const std::string& assignment : options.settings) settings.push_back(plugin->Resolve(assignment));
   auto source = OpenSource(options.input, size.value_or(kDefaultPatternSize));
-  auto sink = options.out.empty() ? nullptr : OpenSink(options.out, options.fps);
   const std::optional<int> total = options.frames ? options.frames : source->Length();
+  ParameterTracks parameters(*plugin, options.settings, options.keys, total, options.fps);
+  auto sink = options.out.empty() ? nullptr : OpenSink(options.out, options.fps);
 
   InputTexture input;
   HostFramebuffer target;
@@ -143,9 +144,8 @@ void Render(const RenderOptions& options) {
     if (frame == warmUp) frameTimes = FrameTimes();
     frameTimes.Start();
     instance->SetTime(seconds);
-    instance->SetBeat(kBpm, BarPhase(seconds));
-    if (fresh)
-      for (const ParameterSetting& setting : settings) instance->Set(setting);
+    instance->SetBeat(float(options.bpm), BarPhase(seconds, options.bpm));
+    parameters.Send(*instance, fresh, seconds);
     if (resized) instance->Resize(frameSize);
     instance->Process(input, target);
     if (options.bench) frameTimes.Stop();

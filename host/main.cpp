@@ -26,8 +26,16 @@ int main(int argc, char** argv) {
   render->add_option("--size", options.size, "Output size WxH (default: the input's size; 640x360 for patterns)");
   render->add_option("--frames", options.frames, "Frames to render (default: the input's length)");
   render->add_option("--fps", options.fps, "Frame rate of host time and bar phase")->capture_default_str();
-  render->add_option("--set", options.settings, "Parameter value NAME=VALUE (option parameters take a label); repeatable")
+  render->add_option("--set", options.settings,
+                     "Parameter value NAME=VALUE (option parameters take a label), or a ramp NAME=A..B from the "
+                     "first frame to the last; repeatable")
       ->allow_extra_args(false);
+  render->add_option("--key", options.keys,
+                     "Keyframes NAME=T:V[,T:V...] at host times T (seconds): linear between keys, options switch "
+                     "at their key; repeatable")
+      ->allow_extra_args(false);
+  render->add_option("--bpm", options.bpm, "Tempo of the host's beat information; the bar phase follows it")
+      ->capture_default_str();
   render->add_option("--out", options.out, "PNG file (last frame), video file (.mp4 .mov .webm .mkv .gif) or folder of PNG frames");
   render->add_flag("--check-state", options.checkState, "Check the GL context contract after every plugin call");
   render->add_flag("--bench", options.bench, "Time frames against a plain texture copy");

@@ -80,8 +80,10 @@ std::string DocumentsFolder() {
   using GetFolderPathW = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
   HMODULE shell = LoadLibraryW(L"shell32.dll");
   if (!shell) return {};
-  auto getFolderPath =
-      reinterpret_cast<GetFolderPathW>(GetProcAddress(shell, "SHGetFolderPathW"));
+  // GetProcAddress answers a generic function pointer; going through void (*)() makes the
+  // conversion to the real signature explicit.
+  auto getFolderPath = reinterpret_cast<GetFolderPathW>(
+      reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetFolderPathW")));
   std::string folder;
   wchar_t path[MAX_PATH] = {};
   if (getFolderPath && SUCCEEDED(getFolderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, path)))

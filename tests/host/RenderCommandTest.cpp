@@ -2,15 +2,13 @@
 // unless a case is about running without it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "Patterns.h"
+#include "RunCommand.h"
 #include "TestSupport.h"
 
 namespace host {
@@ -18,31 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Runs ffgl-render with `arguments` (already quoted where needed) after `environment`.
-// Its stderr goes to a file of the running test's own, as CTest runs tests side by side.
-Result RunCommand(const std::string& arguments, const std::string& environment = "") {
-  const std::string errFile = std::string(TEST_OUTPUT_DIR) + "/" +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".stderr.txt";
-  fs::create_directories(TEST_OUTPUT_DIR);
-  const std::string command =
-      environment + " " + Quoted(FFGL_RENDER) + " " + arguments + " 2>" + Quoted(errFile);
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  result.err.assign(std::istreambuf_iterator<char>(err), {});
-  return result;
-}
+using test::Quoted;
+using test::Result;
+using test::RunCommand;
 
 std::string MathLibraryPath() {
   Dl_info info{};
@@ -180,6 +156,12 @@ TEST(RenderCommand, WritesAndReadsVideoThroughFfmpeg) {
   EXPECT_TRUE(fs::exists(folder + "/frames/frame_00003.png"));
   EXPECT_FALSE(fs::exists(folder + "/frames/frame_00004.png"));
   EXPECT_EQ(ReadPng(folder + "/frames/frame_00000.png").Dimensions(), (Size{32, 18}));
+  // A video's length is not known in advance, so a ramp over it needs --frames.
+  const Result ramp = RunCommand("render " + kPlugin + " --input " + video + " --set Gain=0..1");
+  EXPECT_EQ(ramp.exitCode, 1);
+  EXPECT_NE(ramp.err.find("ffgl-render: a ramp runs from the first frame to the last: give --frames"),
+            std::string::npos) << ramp.err;
+  EXPECT_EQ(RunCommand("render " + kPlugin + " --input " + video + " --frames 2 --set Gain=0..1").exitCode, 0);
 }
 
 // Every failure: a non-zero exit and exactly one line on stderr that says what is wrong.
