@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "PassTimer.h"
 #include "Scopes.h"
 #include "ShaderAssembly.h"
 #include "ShaderComposer.h"
@@ -105,6 +106,7 @@ void FXBase::OnClean() {
   state_.Release();
   if (history_) history_->Release();
   scaledOutput_.Release();
+  perfLog_.Release();
 }
 
 float FXBase::ParamOr(const char* name, float fallback) const {
@@ -119,12 +121,15 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   FrameValues frame;
   if (!SetUpFrame(input, frame)) return FF_FAIL;
 
+  diag::MarkStage(diag::kStab);
   RunStabStage(input, frame);
 
+  diag::MarkStage(diag::kFields);
   // The field passes read the previous frame's interval; everything after them this one's.
   frameInterval_.Update(hostTime());
   AfterFieldPasses();
 
+  diag::MarkStage(diag::kHist);
   if (history_) {
     const fx::Size slots = fx::HistorySize(frame.size, historyScale_);
     const float interval = FindParam("Delay")
@@ -134,6 +139,9 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   }
   RunEffectPasses(frame);
   RunMainPass(frame);
+  diag::MarkStage(diag::kDebris);
+  diag::EndStages();
+  perfLog_.FrameEnd(frame.size.width, frame.size.height, frame.scale);
   return FF_SUCCESS;
 }
 
@@ -159,11 +167,13 @@ bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {
   GLint viewport[4];  // the frame viewport, which every pass puts back when it ends
   glGetIntegerv(GL_VIEWPORT, viewport);
   frame.size = fx::Size{viewport[2], viewport[3]};
+  perfLog_.FrameStart();
 
   const int scaleOption = FindParam("Render_Scale")
                               ? fx::RenderScaleOptionIndex(ParamOr("Render_Scale", 0.f))
                               : fx::kRenderScaleAuto;
   const float scale = fx::RenderScale(scaleOption, frame.size.width, frame.size.height);
+  frame.scale = scale;
   frame.render = fx::RenderSize(frame.size, scale);
   frame.unclampedRenderHeight = fx::UnclampedRenderHeight(frame.size.height, scale);
   frame.scaled = fx::IsScaled(scale);
@@ -187,6 +197,7 @@ void FXBase::RunStabStage(const FFGLTextureStruct& input, const FrameValues& fra
 }
 
 void FXBase::RunEffectPasses(const FrameValues& frame) {
+  diag::MarkStage(diag::kPre);
   if (preEnabled_) {
     const fx::PreTargetShape shape =
         fx::PreShape(frame.render, frame.unclampedRenderHeight, fx::kDefaultPreScale,
@@ -198,6 +209,7 @@ void FXBase::RunEffectPasses(const FrameValues& frame) {
         },
         quad());
   }
+  diag::MarkStage(diag::kState);
   if (stateEnabled_) {
     const fx::Size size = fx::StateSize(frame.size, stateScale_);
     state_.Run(
@@ -231,6 +243,7 @@ void FXBase::SendFrameInputs(ffglex::FFGLShader& shader, fx::PassTextures& textu
 }
 
 void FXBase::RunMainPass(const FrameValues& frame) {
+  diag::MarkStage(diag::kMain);
   fx::RenderTarget* offscreen = frame.scaled ? scaledOutput_.Acquire(frame.render) : nullptr;
   ffglex::FFGLShader& shader = mainShader();
   {
@@ -262,5 +275,6 @@ void FXBase::RunMainPass(const FrameValues& frame) {
     AfterMainDraw();
     if (brand_) ReleaseBrandInputs();
   }
+  diag::MarkStage(diag::kBlit);
   if (offscreen) scaledOutput_.Blit(quad());
 }
