@@ -122,7 +122,7 @@ bool PathExists(const std::string& utf8Path) {
 
 bool AppendToFile(const std::string& utf8Path, const std::string& text) {
   // The reparse point itself is opened, never its target, and then refused.
-  HANDLE file = CreateFileW(Widen(utf8Path).c_str(), FILE_APPEND_DATA,
+  HANDLE file = CreateFileW(Widen(utf8Path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

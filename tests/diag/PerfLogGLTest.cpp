@@ -108,7 +108,7 @@ TEST_F(PerfLogTest, APeriodWithoutAGpuResultShowsMinusOne) {
 }
 
 TEST_F(PerfLogTest, TheMarkerInTheFirstCandidateWins) {
-  const fs::path xdg = root_ / "xdg";
+  const fs::path xdg = root_ / u8"Документы ü";  // UTF-8 paths pass as they are
   setenv("XDG_DOCUMENTS_DIR", xdg.c_str(), 1);
   for (const fs::path& folder : {xdg / "TeskFX", HomeFolder()}) {
     fs::create_directories(folder);
