@@ -94,8 +94,10 @@ const std::string& ShellDocumentsFolder() {
     std::string answer;
     HMODULE shell = LoadLibraryW(L"shell32.dll");
     if (!shell) return answer;
-    auto getFolderPath =
-        reinterpret_cast<GetFolderPathW>(GetProcAddress(shell, "SHGetFolderPathW"));
+    // GetProcAddress answers a generic function pointer; going through void (*)() makes
+    // the conversion to the real signature explicit.
+    auto getFolderPath = reinterpret_cast<GetFolderPathW>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetFolderPathW")));
     wchar_t path[MAX_PATH] = {};
     if (getFolderPath && SUCCEEDED(getFolderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, path)))
       answer = Narrow(path);
