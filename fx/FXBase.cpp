@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "PassTimer.h"
 #include "Scopes.h"
 #include "ShaderAssembly.h"
 #include "ShaderComposer.h"
@@ -114,6 +115,7 @@ void FXBase::OnClean() {
   state_.Release();
   if (history_) history_->Release();
   scaledOutput_.Release();
+  perfLog_.Release();
 }
 
 float FXBase::ParamOr(const char* name, float fallback) const {
@@ -128,10 +130,14 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   FrameValues frame;
   if (!SetUpFrame(input, frame)) return FF_FAIL;
 
+  diag::MarkStage(diag::kStab);
   RunStabStage(input, frame);
+
+  diag::MarkStage(diag::kFields);
   RunFieldsStage(frame);
   AfterFieldPasses();
 
+  diag::MarkStage(diag::kHist);
   if (history_) {
     const fx::Size slots = fx::HistorySize(frame.size, historyScale_);
     const float interval = FindParam("Delay")
@@ -141,6 +147,9 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   }
   RunEffectPasses(frame);
   RunMainPass(frame);
+  diag::MarkStage(diag::kDebris);
+  diag::EndStages();
+  perfLog_.FrameEnd(frame.size.width, frame.size.height, frame.scale);
   return FF_SUCCESS;
 }
 
@@ -166,11 +175,13 @@ bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {
   GLint viewport[4];  // the frame viewport, which every pass puts back when it ends
   glGetIntegerv(GL_VIEWPORT, viewport);
   frame.size = fx::Size{viewport[2], viewport[3]};
+  perfLog_.FrameStart();
 
   const int scaleOption = FindParam("Render_Scale")
                               ? fx::RenderScaleOptionIndex(ParamOr("Render_Scale", 0.f))
                               : fx::kRenderScaleAuto;
   const float scale = fx::RenderScale(scaleOption, frame.size.width, frame.size.height);
+  frame.scale = scale;
   frame.render = fx::RenderSize(frame.size, scale);
   frame.unclampedRenderHeight = fx::UnclampedRenderHeight(frame.size.height, scale);
   frame.scaled = fx::IsScaled(scale);
@@ -246,6 +257,7 @@ void FXBase::RunFieldsStage(const FrameValues& frame) {
 }
 
 void FXBase::RunEffectPasses(const FrameValues& frame) {
+  diag::MarkStage(diag::kPre);
   if (preEnabled_) {
     const fx::PreTargetShape shape =
         fx::PreShape(frame.render, frame.unclampedRenderHeight, fx::kDefaultPreScale,
@@ -257,6 +269,7 @@ void FXBase::RunEffectPasses(const FrameValues& frame) {
         },
         quad());
   }
+  diag::MarkStage(diag::kState);
   if (stateEnabled_) {
     const fx::Size size = fx::StateSize(frame.size, stateScale_);
     state_.Run(
@@ -290,6 +303,7 @@ void FXBase::SendFrameInputs(ffglex::FFGLShader& shader, fx::PassTextures& textu
 }
 
 void FXBase::RunMainPass(const FrameValues& frame) {
+  diag::MarkStage(diag::kMain);
   fx::RenderTarget* offscreen = frame.scaled ? scaledOutput_.Acquire(frame.render) : nullptr;
   ffglex::FFGLShader& shader = mainShader();
   {
@@ -321,5 +335,6 @@ void FXBase::RunMainPass(const FrameValues& frame) {
     AfterMainDraw();
     if (brand_) ReleaseBrandInputs();
   }
+  diag::MarkStage(diag::kBlit);
   if (offscreen) scaledOutput_.Blit(quad());
 }

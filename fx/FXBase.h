@@ -15,6 +15,7 @@
 #include "FieldSet.h"
 #include "MaskPass.h"
 #include "MotionPass.h"
+#include "PerfLog.h"
 #include "PassTextures.h"
 #include "PhysicsPass.h"
 #include "ScaledOutput.h"
@@ -58,6 +59,7 @@ class FXBase : public ffglqs::Effect {
     float maxU = 1.f, maxV = 1.f;
     fx::Size size;    // W x H of the frame viewport
     fx::Size render;  // Wr x Hr
+    float scale = 1.f;
     int unclampedRenderHeight = 0;
     bool scaled = false;
     bool bigOutput = false;
@@ -113,6 +115,8 @@ class FXBase : public ffglqs::Effect {
   fx::StateMemory state_;
   std::unique_ptr<fx::EchoHistory> history_;
   fx::ScaledOutput scaledOutput_;
+
+  diag::PerfLog perfLog_;
 
   // Clocks; they survive teardown.
   fx::FrameInterval frameInterval_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -30,8 +31,24 @@ int64_t MonotonicNanoseconds();
 // Local time as "YYYY-MM-DD HH:MM:SS".
 std::string LocalTimeText();
 
-// The user's documents folder (UTF-8), empty when it cannot be found.
-std::string DocumentsFolder();
+// Separator of folder names in a path.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The user's documents folders in the order a settings folder is looked for in them
+// (UTF-8, without a trailing separator); empty when none is known.
+std::vector<std::string> DocumentsFolders();
+
+// Whether a file status query on a UTF-8 path succeeds: a file or folder exists there.
+bool PathExists(const std::string& utf8Path);
+
+// Appends `text` to the regular file named by a UTF-8 path, creating it when missing.
+// A symbolic link, a folder or any other kind of file at that path is left alone;
+// false when the text was not written.
+bool AppendToFile(const std::string& utf8Path, const std::string& text);
 
 // Opens a file named by a UTF-8 path.
 std::FILE* OpenFile(const std::string& utf8Path, const char* mode);

@@ -9,16 +9,25 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
 
+std::wstring WidenFrom(UINT codePage, DWORD flags, const std::string& text) {
+  const int count = MultiByteToWideChar(codePage, flags, text.data(), int(text.size()), nullptr, 0);
+  if (count <= 0) return {};
+  std::wstring wide(size_t(count), L'\0');
+  MultiByteToWideChar(codePage, flags, text.data(), int(text.size()), wide.data(), count);
+  return wide;
+}
+
+// UTF-8 to UTF-16, strictly; text that is not valid UTF-8 is read in the ANSI code page.
 std::wstring Widen(const std::string& utf8) {
   if (utf8.empty()) return {};
-  int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-  std::wstring wide(size_t(count), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), count);
-  return wide;
+  std::wstring wide = WidenFrom(CP_UTF8, MB_ERR_INVALID_CHARS, utf8);
+  return wide.empty() ? WidenFrom(CP_ACP, 0, utf8) : wide;
 }
 
 std::string Narrow(const wchar_t* wide) {
@@ -75,21 +84,60 @@ std::string LocalTimeText() {
   return text;
 }
 
-std::string DocumentsFolder() {
-  // shell32 is looked up at run time so that loading the plugin never pulls it in.
-  using GetFolderPathW = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-  HMODULE shell = LoadLibraryW(L"shell32.dll");
-  if (!shell) return {};
-  // GetProcAddress answers a generic function pointer; going through void (*)() makes the
-  // conversion to the real signature explicit.
-  auto getFolderPath = reinterpret_cast<GetFolderPathW>(
-      reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetFolderPathW")));
-  std::string folder;
-  wchar_t path[MAX_PATH] = {};
-  if (getFolderPath && SUCCEEDED(getFolderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, path)))
-    folder = Narrow(path);
-  FreeLibrary(shell);
+namespace {
+
+// The shell's Documents folder, asked once per process. shell32 is looked up at run time
+// so that loading the plugin never pulls it in.
+const std::string& ShellDocumentsFolder() {
+  static const std::string folder = [] {
+    using GetFolderPathW = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    std::string answer;
+    HMODULE shell = LoadLibraryW(L"shell32.dll");
+    if (!shell) return answer;
+    // GetProcAddress answers a generic function pointer; going through void (*)() makes
+    // the conversion to the real signature explicit.
+    auto getFolderPath = reinterpret_cast<GetFolderPathW>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetFolderPathW")));
+    wchar_t path[MAX_PATH] = {};
+    if (getFolderPath && SUCCEEDED(getFolderPath(nullptr, CSIDL_PERSONAL, nullptr, 0, path)))
+      answer = Narrow(path);
+    FreeLibrary(shell);
+    return answer;
+  }();
   return folder;
+}
+
+}  // namespace
+
+std::vector<std::string> DocumentsFolders() {
+  std::vector<std::string> folders;
+  if (!ShellDocumentsFolder().empty()) folders.push_back(ShellDocumentsFolder());
+  for (const char* variable : {"OneDrive", "USERPROFILE", "PUBLIC"})
+    if (auto value = GetEnv(variable); value && !value->empty())
+      folders.push_back(*value + "\\Documents");
+  return folders;
+}
+
+bool PathExists(const std::string& utf8Path) {
+  return GetFileAttributesW(Widen(utf8Path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool AppendToFile(const std::string& utf8Path, const std::string& text) {
+  // The reparse point itself is opened, never its target, and then refused.
+  HANDLE file = CreateFileW(Widen(utf8Path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool regular =
+      GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+      !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
+  DWORD written = 0;
+  const bool ok = regular &&
+                  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) &&
+                  written == DWORD(text.size());
+  CloseHandle(file);
+  return ok;
 }
 
 std::FILE* OpenFile(const std::string& utf8Path, const char* mode) {
