@@ -105,6 +105,7 @@ void FXBase::OnClean() {
   state_.Release();
   if (history_) history_->Release();
   scaledOutput_.Release();
+  debris_.Release();
 }
 
 float FXBase::ParamOr(const char* name, float fallback) const {
@@ -133,7 +134,22 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
     history_->Capture(slots, hostTime(), interval, frame.input, frame.maxU, frame.maxV, quad());
   }
   RunEffectPasses(frame);
-  RunMainPass(frame);
+
+  const debris::Controls debris{ParamOr("Material", 0.f), ParamOr("Debris", 0.f),
+                                ParamOr("Collide", 1.f), ParamOr("Ground", 1.f),
+                                ParamOr("Inertia", 1.f)};
+  const Output output = ChooseOutput(frame, debris);
+  RunMainPass(frame, output);
+  switch (output.route) {
+    case Route::Direct:
+      break;
+    case Route::Scaled:
+      scaledOutput_.Blit(quad());
+      break;
+    case Route::Debris:
+      RunDebrisStage(debris);
+      break;
+  }
   return FF_SUCCESS;
 }
 
@@ -230,8 +246,24 @@ void FXBase::SendFrameInputs(ffglex::FFGLShader& shader, fx::PassTextures& textu
   textures.Bind("physField", 5, fields_.PhysicsPair().Read().TextureName());
 }
 
-void FXBase::RunMainPass(const FrameValues& frame) {
-  fx::RenderTarget* offscreen = frame.scaled ? scaledOutput_.Acquire(frame.render) : nullptr;
+// Debris takes the main pass's picture at the render size and draws the final frame
+// itself; a scaled frame without debris is upscaled by the blit; otherwise the main pass
+// draws straight into the host's framebuffer.
+FXBase::Output FXBase::ChooseOutput(const FrameValues& frame, const debris::Controls& debris) {
+  if (debris::Wanted(debris)) {
+    const int preset = *debris::SelectPreset(debris.material, autoMaterial_);
+    if (fx::RenderTarget* target = debris_.Prepare(frame.render, preset))
+      return {Route::Debris, target};
+  }
+  if (frame.scaled) {
+    if (fx::RenderTarget* target = scaledOutput_.Acquire(frame.render))
+      return {Route::Scaled, target};
+  }
+  return {};
+}
+
+void FXBase::RunMainPass(const FrameValues& frame, const Output& output) {
+  fx::RenderTarget* offscreen = output.target;
   ffglex::FFGLShader& shader = mainShader();
   {
     std::optional<ffglex::ScopedFBOBinding> binding;
@@ -262,5 +294,15 @@ void FXBase::RunMainPass(const FrameValues& frame) {
     AfterMainDraw();
     if (brand_) ReleaseBrandInputs();
   }
-  if (offscreen) scaledOutput_.Blit(quad());
+}
+
+void FXBase::RunDebrisStage(const debris::Controls& controls) {
+  debris::FrameInputs inputs;
+  inputs.maskField = fields_.MaskPair().Read().TextureName();
+  if (motionAnalysis_) inputs.motionField = fields_.MotionPair().Read().TextureName();
+  inputs.physicsField = fields_.PhysicsPair().Read().TextureName();
+  inputs.frameInterval = frameInterval_.Seconds();
+  inputs.preset = *debris::SelectPreset(controls.material, autoMaterial_);
+  inputs.controls = controls;
+  debris_.Run(inputs, quad());
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Clocks.h"
+#include "DebrisSystem.h"
 #include "EchoHistory.h"
 #include "Effect.h"
 #include "EffectPasses.h"
@@ -68,7 +69,15 @@ class FXBase : public ffglqs::Effect {
   bool SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame);
   void RunStabStage(const FFGLTextureStruct& input, const FrameValues& frame);
   void RunEffectPasses(const FrameValues& frame);
-  void RunMainPass(const FrameValues& frame);
+  // Where the main pass draws, and the pass that then brings its picture to the host.
+  enum class Route { Direct, Scaled, Debris };
+  struct Output {
+    Route route = Route::Direct;
+    fx::RenderTarget* target = nullptr;  // null when drawing directly
+  };
+  Output ChooseOutput(const FrameValues& frame, const debris::Controls& debris);
+  void RunMainPass(const FrameValues& frame, const Output& output);
+  void RunDebrisStage(const debris::Controls& controls);
   // The clock, the parameters, `resolution` and the frame's inputs for the bound pre or
   // state program.
   void SendEffectInputs(ffglex::FFGLShader& shader, fx::PassTextures& textures,
@@ -100,6 +109,7 @@ class FXBase : public ffglqs::Effect {
   fx::StateMemory state_;
   std::unique_ptr<fx::EchoHistory> history_;
   fx::ScaledOutput scaledOutput_;
+  debris::DebrisSystem debris_;
 
   // Clocks; they survive teardown.
   fx::FrameInterval frameInterval_;
