@@ -14,7 +14,9 @@ uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
 uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
-const int mShape = 1;
+// The material's shape is fixed per program: each shape gets its own build, so that a
+// pixel runs only its own shape's code.
+const int mShape = DEBRIS_SHAPE;
 
 in vec2 uv;
 flat in uvec3 pieces;  // the pieces that can reach this tile, one bit each
