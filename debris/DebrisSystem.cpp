@@ -43,7 +43,8 @@ fx::RenderTarget* DebrisSystem::Prepare(fx::Size render, int preset) {
 // The rendering program of `shape`, and the shared ones when they are not built yet.
 bool DebrisSystem::BuildPrograms(int shape) {
   std::string fragment = kDebrisRenderFS;
-  fragment.insert(fragment.find('\n') + 1, "#define DEBRIS_SHAPE " + std::to_string(shape) + "\n");
+  fragment.insert(fragment.find('\n') + 1,
+                  "#define DEBRIS_SHAPE " + std::to_string(shape) + "\n");
   auto build = [](ffglex::FFGLShader& shader, const char* fragmentSource) {
     return shader.IsReady() || shader.Compile(kFullScreenVS, fragmentSource);
   };

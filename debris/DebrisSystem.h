@@ -39,14 +39,15 @@ class DebrisSystem {
   DebrisSystem& operator=(const DebrisSystem&) = delete;
 
   // Makes the stage ready for a frame at `render` size with material `preset`: builds
-  // the programs on first need (a failed build disables debris until Release), takes the shared output target
-  // of that size and creates the piece state once (every piece dead). Returns the target
-  // the main pass draws into, or null when anything fails: the frame then goes on
-  // without debris, and the next frame tries again.
+  // the programs on first need (a failed build disables debris until Release), takes
+  // the shared output target of that size and creates the piece state once (every piece
+  // dead). Returns the target the main pass draws into, or null when anything fails: the
+  // frame then goes on without debris, and the next frame tries again.
   fx::RenderTarget* Prepare(fx::Size render, int preset);
-  // One frame after the main pass drew into the prepared target: advances the particle
-  // clock, simulates, captures the atlas, makes the new state current and draws the
-  // picture with its debris into the bound framebuffer over the current viewport.
+  // One frame after the main pass drew into the target of a successful Prepare, with
+  // the same material: advances the particle clock, simulates, captures the atlas, makes
+  // the new state current and draws the picture with its debris into the bound
+  // framebuffer over the current viewport.
   void Run(const FrameInputs& inputs, const ffglex::FFGLScreenQuad& quad);
   // Releases programs, state and the output target; a failed build may be retried.
   void Release();
@@ -57,7 +58,8 @@ class DebrisSystem {
 
   static constexpr float kParticleTimeWrap = 4096.f;
   static constexpr int kShapeCount = 9;
-  // The rendering is drawn over the tiles of this grid that pieces reach.
+  // The rendering is drawn only over the tiles of this grid that some piece reaches;
+  // the effect's picture is copied everywhere else.
   static constexpr int kTileColumns = 64;
   static constexpr int kTileRows = 36;
 
