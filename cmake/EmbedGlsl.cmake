@@ -1,6 +1,7 @@
 # embed_glsl(<target> <file.glsl>...)
 # Turns each Name.glsl into the constant `const char* const kNameFS` (a vertex stage
-# Name.vert.glsl into `kNameVS`), byte for byte, declared in the generated header
+# Name.vert.glsl into `kNameVS`, a geometry stage Name.geom.glsl into `kNameGS`), byte for
+# byte, declared in the generated header
 # "shaders/Name.h" and defined in a generated .cpp compiled into <target>.
 set(EMBED_GLSL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedGlslFile.cmake)
 
@@ -12,6 +13,8 @@ function(embed_glsl target)
     get_filename_component(file ${glsl} NAME)
     if(file MATCHES "\\.vert\\.glsl$")
       set(symbol k${name}VS)
+    elseif(file MATCHES "\\.geom\\.glsl$")
+      set(symbol k${name}GS)
     else()
       set(symbol k${name}FS)
     endif()

@@ -116,6 +116,7 @@ void FXBase::OnClean() {
   if (history_) history_->Release();
   scaledOutput_.Release();
   perfLog_.Release();
+  debris_.Release();
 }
 
 float FXBase::ParamOr(const char* name, float fallback) const {
@@ -146,8 +147,17 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
     history_->Capture(slots, hostTime(), interval, frame.input, frame.maxU, frame.maxV, quad());
   }
   RunEffectPasses(frame);
-  RunMainPass(frame);
+
+  const debris::Controls debris{ParamOr("Material", 0.f), ParamOr("Debris", 0.f),
+                                ParamOr("Collide", 1.f), ParamOr("Ground", 1.f),
+                                ParamOr("Inertia", 1.f)};
+  diag::MarkStage(diag::kMain);
+  const Output output = ChooseOutput(frame, debris);
+  RunMainPass(frame, output);
+  diag::MarkStage(diag::kBlit);
+  if (output.route == Route::Scaled) scaledOutput_.Blit(quad());
   diag::MarkStage(diag::kDebris);
+  if (output.route == Route::Debris) RunDebrisStage(debris);
   diag::EndStages();
   perfLog_.FrameEnd(frame.size.width, frame.size.height, frame.scale);
   return FF_SUCCESS;
@@ -302,9 +312,24 @@ void FXBase::SendFrameInputs(ffglex::FFGLShader& shader, fx::PassTextures& textu
   textures.Bind("physField", 5, fields_.PhysicsPair().Read().TextureName());
 }
 
-void FXBase::RunMainPass(const FrameValues& frame) {
-  diag::MarkStage(diag::kMain);
-  fx::RenderTarget* offscreen = frame.scaled ? scaledOutput_.Acquire(frame.render) : nullptr;
+// Debris takes the main pass's picture at the render size and draws the final frame
+// itself; a scaled frame without debris is upscaled by the blit; otherwise the main pass
+// draws straight into the host's framebuffer.
+FXBase::Output FXBase::ChooseOutput(const FrameValues& frame, const debris::Controls& debris) {
+  if (debris::Wanted(debris)) {
+    const int preset = *debris::SelectPreset(debris.material, autoMaterial_);
+    if (fx::RenderTarget* target = debris_.Prepare(frame.render, preset))
+      return {Route::Debris, target};
+  }
+  if (frame.scaled) {
+    if (fx::RenderTarget* target = scaledOutput_.Acquire(frame.render))
+      return {Route::Scaled, target};
+  }
+  return {};
+}
+
+void FXBase::RunMainPass(const FrameValues& frame, const Output& output) {
+  fx::RenderTarget* offscreen = output.target;
   ffglex::FFGLShader& shader = mainShader();
   {
     std::optional<ffglex::ScopedFBOBinding> binding;
@@ -335,6 +360,15 @@ void FXBase::RunMainPass(const FrameValues& frame) {
     AfterMainDraw();
     if (brand_) ReleaseBrandInputs();
   }
-  diag::MarkStage(diag::kBlit);
-  if (offscreen) scaledOutput_.Blit(quad());
+}
+
+void FXBase::RunDebrisStage(const debris::Controls& controls) {
+  debris::FrameInputs inputs;
+  inputs.maskField = fields_.MaskPair().Read().TextureName();
+  if (motionAnalysis_) inputs.motionField = fields_.MotionPair().Read().TextureName();
+  inputs.physicsField = fields_.PhysicsPair().Read().TextureName();
+  inputs.frameInterval = frameInterval_.Seconds();
+  inputs.preset = *debris::SelectPreset(controls.material, autoMaterial_);
+  inputs.controls = controls;
+  debris_.Run(inputs, quad());
 }

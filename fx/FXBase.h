@@ -9,6 +9,7 @@
 
 #include "AnalysisParams.h"
 #include "Clocks.h"
+#include "DebrisSystem.h"
 #include "EchoHistory.h"
 #include "Effect.h"
 #include "EffectPasses.h"
@@ -79,7 +80,15 @@ class FXBase : public ffglqs::Effect {
   // Mask, motion, this frame's interval, physics and the inertia low-pass.
   void RunFieldsStage(const FrameValues& frame);
   void RunEffectPasses(const FrameValues& frame);
-  void RunMainPass(const FrameValues& frame);
+  // Where the main pass draws, and the pass that then brings its picture to the host.
+  enum class Route { Direct, Scaled, Debris };
+  struct Output {
+    Route route = Route::Direct;
+    fx::RenderTarget* target = nullptr;  // null when drawing directly
+  };
+  Output ChooseOutput(const FrameValues& frame, const debris::Controls& debris);
+  void RunMainPass(const FrameValues& frame, const Output& output);
+  void RunDebrisStage(const debris::Controls& controls);
   // The clock, the parameters, `resolution` and the frame's inputs for the bound pre or
   // state program.
   void SendEffectInputs(ffglex::FFGLShader& shader, fx::PassTextures& textures,
@@ -115,6 +124,7 @@ class FXBase : public ffglqs::Effect {
   fx::StateMemory state_;
   std::unique_ptr<fx::EchoHistory> history_;
   fx::ScaledOutput scaledOutput_;
+  debris::DebrisSystem debris_;
 
   diag::PerfLog perfLog_;
 

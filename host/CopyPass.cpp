@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shaders/Copy.h"
-#include "shaders/FullScreen.h"
+#include "shaders/HostTriangle.h"
 
 namespace host {
 namespace {
@@ -29,7 +29,7 @@ GLuint CompileStage(GLenum stage, const char* source) {
 }  // namespace
 
 void CopyPass::Create() {
-  GLuint vertex = CompileStage(GL_VERTEX_SHADER, kFullScreenVS);
+  GLuint vertex = CompileStage(GL_VERTEX_SHADER, kHostTriangleVS);
   GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, kCopyFS);
   program_ = glCreateProgram();
   glAttachShader(program_, vertex);
