@@ -105,13 +105,15 @@ Piece piece( float i, float N, int mode )
 	vec2 velocity = gv + ( vel0 - gv ) * k;
 
 	// Long strips only tip; other panes spin and flip freely. A strip's starting tilt is
-	// scaled like its spin, so that at home the strips still show the picture.
+	// scaled like its spin, and shatter cells start untilted, so that at home strips and
+	// cells still show the picture whole.
 	bool strip = mode == 2 || mode == 3;
 	float m1 = strip ? 0.08 : 1.0;
 	float m2 = strip ? 0.25 : 1.0;
 	float spinW = ( h2.y - 0.5 ) * 6.0 * Spin * m1;
 	float flipW = ( h2.z - 0.5 ) * 7.0 * Spin * Tilt_3D * m2;
-	p.ang = ( h.z - 0.5 ) * 0.6 * m1 + spinW * a;
+	float tilt0 = mode == 1 ? 0.0 : ( h.z - 0.5 ) * 0.6 * m1;
+	p.ang = tilt0 + spinW * a;
 	p.flip = flipW * a;
 
 	// One low bounce on the floor (glass keeps little energy), friction, then the pane
@@ -248,7 +250,19 @@ void main()
 			shadow = max( shadow, exp( -dot( sp, sp ) / ( ext.x * ext.x * 1.2 + 1e-4 ) ) * exp( -hgt * 4.0 ) * p.alpha );
 		}
 
-		if( length( P - p.pos ) > max( ext.x, ext.y ) * 1.5 ) continue;
+		if( mode == 1 )
+		{
+			// A cell can show the pixel only when its seed wins the nearest-seed search
+			// around the point carried home; that search looks one cell around the point
+			// and seeds sit 0.15 to 0.85 into their cells, so the winner lies at most 1.85
+			// cells per axis from the point. The pane's centre is no further from the
+			// pixel than the carried point from the seed (the flip only stretches).
+			vec2 reach = cs * 1.85 + 1e-4;
+			if( length( P - p.pos ) > length( reach ) ) continue;
+			vec2 l = paneLocal( p, P );
+			if( abs( l.x ) > reach.x || abs( l.y ) > reach.y ) continue;
+		}
+		else if( length( P - p.pos ) > max( ext.x, ext.y ) * 1.5 ) continue;
 		if( mode >= 2 )
 		{
 			// A strip and its side face are rectangles: outside both, it adds nothing.
