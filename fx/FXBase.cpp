@@ -34,6 +34,10 @@ void FXBase::EnableHistory(int count, float scale, float defaultInterval) {
   history_ = slots > 0 ? std::make_unique<fx::EchoHistory>(slots) : nullptr;
 }
 
+void FXBase::Specialise(fx::Specialisation specialisation) {
+  specialised_.Declare(std::move(specialisation));
+}
+
 void FXBase::BuildEffect(const std::string& body, bool make3D, int autoMaterial,
                          int maskDefaults) {
   autoMaterial_ = std::clamp(autoMaterial, 0, 9);
@@ -55,6 +59,10 @@ void FXBase::BuildEffect(const std::string& body, bool make3D, int autoMaterial,
   switches.engineMotionParams = motionReveal_;
   switches.bodyHandlesInertia = bodyHandlesInertia;
   fx::EffectShaders shaders = fx::AssembleEffectShaders(body, switches);
+  for (fx::Specialisation& specialisation :
+       fx::WrapperSpecialisations(genericInertia_, motionReveal_))
+    specialised_.Declare(std::move(specialisation));
+  mainSource_ = shaders.main;
   SetFragmentShaderCode(std::move(shaders.main));
   preSource_ = std::move(shaders.pre);
   stateSource_ = std::move(shaders.state);
@@ -114,6 +122,7 @@ void FXBase::OnClean() {
   state_.Release();
   if (history_) history_->Release();
   scaledOutput_.Release();
+  specialised_.Release();
 }
 
 float FXBase::ParamOr(const char* name, float fallback) const {
@@ -291,7 +300,8 @@ void FXBase::SendFrameInputs(ffglex::FFGLShader& shader, fx::PassTextures& textu
 
 void FXBase::RunMainPass(const FrameValues& frame) {
   fx::RenderTarget* offscreen = frame.scaled ? scaledOutput_.Acquire(frame.render) : nullptr;
-  ffglex::FFGLShader& shader = mainShader();
+  ffglex::FFGLShader* specialised = SpecialisedMainProgram();
+  ffglex::FFGLShader& shader = specialised ? *specialised : mainShader();
   {
     std::optional<ffglex::ScopedFBOBinding> binding;
     std::optional<ffglex::ScopedViewport> viewport;
@@ -301,6 +311,10 @@ void FXBase::RunMainPass(const FrameValues& frame) {
       viewport.emplace(0, 0, frame.render.width, frame.render.height);
     }
     ffglex::ScopedShaderBinding program(shader.GetGLID());
+    if (specialised) {
+      SendDefaultUniforms(shader);
+      SendParameterUniforms(shader);
+    }
     fx::PassTextures textures(shader);
     SendFrameInputs(shader, textures, frame, bars_.Step(hostBarPhase()));
     if (offscreen)
@@ -322,4 +336,16 @@ void FXBase::RunMainPass(const FrameValues& frame) {
     if (brand_) ReleaseBrandInputs();
   }
   if (offscreen) scaledOutput_.Blit(quad());
+}
+
+ffglex::FFGLShader* FXBase::SpecialisedMainProgram() {
+  return specialised_.Select(
+      [this](const char* name) {
+        const ffglqs::Param* param = FindParam(name);
+        return param ? std::optional<float>(param->GetValue()) : std::nullopt;
+      },
+      [this](ffglex::FFGLShader& program, const std::string& defines) {
+        return program.Compile(ffglqs::QuickStartVertexShader(),
+                               ComposeFragmentShader(defines + mainSource_));
+      });
 }
