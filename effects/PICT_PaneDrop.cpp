@@ -5,6 +5,18 @@
 using ffglqs::ParamOption;
 using ffglqs::ParamRange;
 
+std::vector<fx::Specialisation> PaneDropSpecialisations() {
+  // Frost spreads the samples and lifts the colour in proportion; vol3D does nothing at
+  // 0.001 and below.
+  return {fx::FixedOption("PANE_MODE", "Mode", 4),
+          fx::OffSwitch("PANE_NO_FROST",
+                        [](const fx::ParamLookup& params) { return params("Frost") == 0.f; }),
+          fx::OffSwitch("PANE_NO_VOLUME", [](const fx::ParamLookup& params) {
+            const std::optional<float> volume = params("Volume_3D");
+            return volume && *volume <= 0.001f;
+          })};
+}
+
 PICT_PaneDrop::PICT_PaneDrop() {
   EnablePre(40, 3);
   AddParam(ParamOption::Create("Mode", {"Falling Mirrors", "Shatter", "Slices H", "Slices V"}, 0));
@@ -23,5 +35,7 @@ PICT_PaneDrop::PICT_PaneDrop() {
   AddParam(ParamRange::Create("Thickness", 0.5f, {0.f, 1.f}));
   AddParam(ParamRange::Create("Volume_3D", 0.f, {0.f, 1.f}));
   AddParam(ParamRange::Create("Mix", 1.f, {0.f, 1.f}));
+  for (fx::Specialisation& specialisation : PaneDropSpecialisations())
+    Specialise(std::move(specialisation));
   BuildEffect(kPaneDropFS, false, 1, 2);
 }

@@ -2,7 +2,13 @@
 // and bounce.
 #pragma once
 
+#include <vector>
+
 #include "FXBase.h"
+
+// The settings the effect body compiles in when they hold: the mode (PANE_MODE), clear
+// glass at Frost 0 (PANE_NO_FROST), no volume shading at Volume_3D 0 (PANE_NO_VOLUME).
+std::vector<fx::Specialisation> PaneDropSpecialisations();
 
 class PICT_PaneDrop : public FXBase {
  public:

@@ -35,6 +35,10 @@ void FXBase::EnableHistory(int count, float scale, float defaultInterval) {
   history_ = slots > 0 ? std::make_unique<fx::EchoHistory>(slots) : nullptr;
 }
 
+void FXBase::Specialise(fx::Specialisation specialisation) {
+  specialised_.Declare(std::move(specialisation));
+}
+
 void FXBase::BuildEffect(const std::string& body, bool make3D, int autoMaterial,
                          int maskDefaults) {
   autoMaterial_ = std::clamp(autoMaterial, 0, 9);
@@ -56,6 +60,10 @@ void FXBase::BuildEffect(const std::string& body, bool make3D, int autoMaterial,
   switches.engineMotionParams = motionReveal_;
   switches.bodyHandlesInertia = bodyHandlesInertia;
   fx::EffectShaders shaders = fx::AssembleEffectShaders(body, switches);
+  for (fx::Specialisation& specialisation :
+       fx::WrapperSpecialisations(genericInertia_, motionReveal_))
+    specialised_.Declare(std::move(specialisation));
+  mainSource_ = shaders.main;
   SetFragmentShaderCode(std::move(shaders.main));
   preSource_ = std::move(shaders.pre);
   stateSource_ = std::move(shaders.state);
@@ -117,6 +125,7 @@ void FXBase::OnClean() {
   scaledOutput_.Release();
   perfLog_.Release();
   debris_.Release();
+  specialised_.Release();
 }
 
 float FXBase::ParamOr(const char* name, float fallback) const {
@@ -330,7 +339,8 @@ FXBase::Output FXBase::ChooseOutput(const FrameValues& frame, const debris::Cont
 
 void FXBase::RunMainPass(const FrameValues& frame, const Output& output) {
   fx::RenderTarget* offscreen = output.target;
-  ffglex::FFGLShader& shader = mainShader();
+  ffglex::FFGLShader* specialised = SpecialisedMainProgram();
+  ffglex::FFGLShader& shader = specialised ? *specialised : mainShader();
   {
     std::optional<ffglex::ScopedFBOBinding> binding;
     std::optional<ffglex::ScopedViewport> viewport;
@@ -340,6 +350,10 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output) {
       viewport.emplace(0, 0, frame.render.width, frame.render.height);
     }
     ffglex::ScopedShaderBinding program(shader.GetGLID());
+    if (specialised) {
+      SendDefaultUniforms(shader);
+      SendParameterUniforms(shader);
+    }
     fx::PassTextures textures(shader);
     SendFrameInputs(shader, textures, frame, bars_.Step(hostBarPhase()));
     if (offscreen)
@@ -371,4 +385,16 @@ void FXBase::RunDebrisStage(const debris::Controls& controls) {
   inputs.preset = *debris::SelectPreset(controls.material, autoMaterial_);
   inputs.controls = controls;
   debris_.Run(inputs, quad());
+}
+
+ffglex::FFGLShader* FXBase::SpecialisedMainProgram() {
+  return specialised_.Select(
+      [this](const char* name) {
+        const ffglqs::Param* param = FindParam(name);
+        return param ? std::optional<float>(param->GetValue()) : std::nullopt;
+      },
+      [this](ffglex::FFGLShader& program, const std::string& defines) {
+        return program.Compile(ffglqs::QuickStartVertexShader(),
+                               ComposeFragmentShader(defines + mainSource_));
+      });
 }

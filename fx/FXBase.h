@@ -21,6 +21,7 @@
 #include "PhysicsPass.h"
 #include "ScaledOutput.h"
 #include "SizeRules.h"
+#include "Specialisation.h"
 #include "StabStage.h"
 
 class FXBase : public ffglqs::Effect {
@@ -38,6 +39,8 @@ class FXBase : public ffglqs::Effect {
   // `count` (1..4) past input frames at `scale` of the frame, captured every "Delay"
   // seconds, or every `defaultInterval` seconds when the effect has no "Delay".
   void EnableHistory(int count, float scale, float defaultInterval);
+  // A define of the main program that follows from the parameters (see Specialisation.h).
+  void Specialise(fx::Specialisation specialisation);
   // Adds the engine parameters after the effect's own and assembles its shaders.
   // maskDefaults: 2 keys the full frame by alpha, 1 a person by luma, else a person by alpha.
   void BuildEffect(const std::string& body, bool make3D, int autoMaterial, int maskDefaults);
@@ -89,6 +92,8 @@ class FXBase : public ffglqs::Effect {
   Output ChooseOutput(const FrameValues& frame, const debris::Controls& debris);
   void RunMainPass(const FrameValues& frame, const Output& output);
   void RunDebrisStage(const debris::Controls& controls);
+  // The main program compiled for the frame's settings; null to draw the general one.
+  ffglex::FFGLShader* SpecialisedMainProgram();
   // The clock, the parameters, `resolution` and the frame's inputs for the bound pre or
   // state program.
   void SendEffectInputs(ffglex::FFGLShader& shader, fx::PassTextures& textures,
@@ -110,6 +115,7 @@ class FXBase : public ffglqs::Effect {
   int stateIterations_ = 1;
   float historyScale_ = fx::kDefaultHistoryScale;
   float defaultCaptureInterval_ = 0.1f;
+  std::string mainSource_;
   std::string preSource_;
   std::string stateSource_;
 
@@ -125,6 +131,7 @@ class FXBase : public ffglqs::Effect {
   std::unique_ptr<fx::EchoHistory> history_;
   fx::ScaledOutput scaledOutput_;
   debris::DebrisSystem debris_;
+  fx::SpecialisedPrograms specialised_;
 
   diag::PerfLog perfLog_;
 

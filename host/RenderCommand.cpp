@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -53,20 +54,34 @@ class Progress {
   bool shown_ = false;
 };
 
-// Milliseconds of frames finished on the GPU.
+// CPU seconds of the whole process, every thread (the GL driver's included).
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Milliseconds of frames finished on the GPU, in wall time and in the process's CPU time
+// (steadier on a machine that other work keeps busy, where the renderer runs on the CPU).
 class FrameTimes {
  public:
-  void Start() { start_ = Clock::now(); }
+  void Start() {
+    start_ = Clock::now();
+    cpuStart_ = ProcessCpuSeconds();
+  }
   void Stop() {
     glFinish();
     times_.push_back(SecondsSince(start_) * 1000);
+    cpuTimes_.push_back((ProcessCpuSeconds() - cpuStart_) * 1000);
   }
   size_t Count() const { return times_.size(); }
-  double Median() const {
-    std::vector<double> sorted = times_;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[sorted.size() / 2];
-  }
+  double Median() const { return MedianOf(times_); }
+  double CpuMedian() const { return MedianOf(cpuTimes_); }
   void Print(const char* label, Size size) const {
     std::printf("%s at %ux%u over %zu frames: min %.3f ms, median %.3f ms, max %.3f ms\n", label,
                 size.width, size.height, times_.size(), *std::min_element(times_.begin(), times_.end()),
@@ -75,7 +90,8 @@ class FrameTimes {
 
  private:
   Clock::time_point start_;
-  std::vector<double> times_;
+  double cpuStart_ = 0;
+  std::vector<double> times_, cpuTimes_;
 };
 
 // The same number of plain texture copies at the same size, as the yardstick of --bench.
@@ -160,6 +176,8 @@ void Render(const RenderOptions& options) {
     frameTimes.Print("frame", target.Dimensions());
     copies.Print("texture copy", target.Dimensions());
     std::printf("median frame = %.2f copy-equivalents\n", frameTimes.Median() / copies.Median());
+    std::printf("median frame in CPU time = %.2f copy-equivalents\n",
+                frameTimes.CpuMedian() / copies.CpuMedian());
   }
   if (instance) instance->Close();
   plugin->Deinitialise();

@@ -8,7 +8,11 @@ vec4 finish( vec3 col, float alpha, vec2 uv )
 {
 	vec4 o = srcPM( uv );
 	vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
+#ifdef PANE_NO_VOLUME
+	vec3 colour = mix( orig, clamp( col, 0.0, 1.0 ), Mix );
+#else
 	vec3 colour = mix( orig, clamp( vol3D( clamp( col, 0.0, 1.0 ), uv, Volume_3D ), 0.0, 1.0 ), Mix );
+#endif
 	float a = mix( o.a, clamp( alpha, 0.0, 1.0 ), Mix );
 	return safePM( vec4( colour * a, a ) );
 }
@@ -105,13 +109,15 @@ Piece piece( float i, float N, int mode )
 	vec2 velocity = gv + ( vel0 - gv ) * k;
 
 	// Long strips only tip; other panes spin and flip freely. A strip's starting tilt is
-	// scaled like its spin, so that at home the strips still show the picture.
+	// scaled like its spin, and shatter cells start untilted, so that at home strips and
+	// cells still show the picture whole.
 	bool strip = mode == 2 || mode == 3;
 	float m1 = strip ? 0.08 : 1.0;
 	float m2 = strip ? 0.25 : 1.0;
 	float spinW = ( h2.y - 0.5 ) * 6.0 * Spin * m1;
 	float flipW = ( h2.z - 0.5 ) * 7.0 * Spin * Tilt_3D * m2;
-	p.ang = ( h.z - 0.5 ) * 0.6 * m1 + spinW * a;
+	float tilt0 = mode == 1 ? 0.0 : ( h.z - 0.5 ) * 0.6 * m1;
+	p.ang = tilt0 + spinW * a;
 	p.flip = flipW * a;
 
 	// One low bounce on the floor (glass keeps little energy), friction, then the pane
@@ -217,7 +223,11 @@ void main()
 {
 	SETUP
 	float px = PX();
+#ifdef PANE_MODE
+	const int mode = PANE_MODE;
+#else
 	int mode = int( Mode + 0.5 );
+#endif
 	int N = int( Count + 0.5 );
 	float Nf = float( N );
 	vec4 res = vec4( 0.0 );  // premultiplied
@@ -229,13 +239,18 @@ void main()
 	float rows = ceil( Nf / cols );
 	vec2 cs = vec2( ASPECT(), 1.0 ) / vec2( cols, rows );
 
+	// Shatter's first quarter shows the cracked picture in place of the panes: of them only
+	// the shadows count, and only where the picture lets them through.
+	bool cracking = mode == 1 && fract( time * Rate ) < 0.25;
+	int paneCount = N;
+	if( cracking && !( Floor > 0.5 && Shadow > 0.0 && srcPM( uv ).a < 1.0 ) ) paneCount = 0;
+
 	// First the cheap part for every pane: its shadow, and whether it can reach this pixel
 	// at all. Only the panes that can are shaded, in the same order.
-	int near[40];
-	int nearCount = 0;
+	uint nearLow = 0u, nearHigh = 0u;  // panes 0..31 and 32..39 that can reach it
 	for( int i = 0; i < 40; i++ )
 	{
-		if( i >= N ) break;
+		if( i >= paneCount ) break;
 		Piece p = pieceT( i );
 		if( p.alpha <= 0.001 ) continue;
 		vec2 ext = paneExtent( p, mode, Nf, cols, rows );
@@ -247,8 +262,21 @@ void main()
 			vec2 sp = vec2( P.x - p.pos.x, ( P.y - fy ) * 6.0 );
 			shadow = max( shadow, exp( -dot( sp, sp ) / ( ext.x * ext.x * 1.2 + 1e-4 ) ) * exp( -hgt * 4.0 ) * p.alpha );
 		}
+		if( cracking ) continue;
 
-		if( length( P - p.pos ) > max( ext.x, ext.y ) * 1.5 ) continue;
+		if( mode == 1 )
+		{
+			// A cell can show the pixel only when its seed wins the nearest-seed search
+			// around the point carried home; that search looks one cell around the point
+			// and seeds sit 0.15 to 0.85 into their cells, so the winner lies at most 1.85
+			// cells per axis from the point. The pane's centre is no further from the
+			// pixel than the carried point from the seed (the flip only stretches).
+			vec2 reach = cs * 1.85 + 1e-4;
+			if( length( P - p.pos ) > length( reach ) ) continue;
+			vec2 l = paneLocal( p, P );
+			if( abs( l.x ) > reach.x || abs( l.y ) > reach.y ) continue;
+		}
+		else if( length( P - p.pos ) > max( ext.x, ext.y ) * 1.5 ) continue;
 		if( mode >= 2 )
 		{
 			// A strip and its side face are rectangles: outside both, it adds nothing.
@@ -256,12 +284,23 @@ void main()
 			vec2 reach = 0.5 + abs( sideShift( p ) ) + 1e-3;
 			if( abs( ln.x ) > reach.x || abs( ln.y ) > reach.y ) continue;
 		}
-		near[nearCount++] = i;
+		if( i < 32 ) nearLow |= 1u << uint( i );
+		else nearHigh |= 1u << uint( i - 32 );
 	}
 
-	for( int k = 0; k < nearCount; k++ )
+	while( nearLow != 0u || nearHigh != 0u )
 	{
-		int i = near[k];
+		int i;
+		if( nearLow != 0u )
+		{
+			i = findLSB( nearLow );
+			nearLow &= nearLow - 1u;
+		}
+		else
+		{
+			i = 32 + findLSB( nearHigh );
+			nearHigh &= nearHigh - 1u;
+		}
 		Piece p = pieceT( i );
 		vec2 ext = paneExtent( p, mode, Nf, cols, rows );
 		float fl = cos( p.flip );
@@ -328,14 +367,18 @@ void main()
 
 		// Frosted glass: a small jittered blur, softened, lifted and cooled.
 		vec4 c4 = srcPM( clamp( suv, 0.0, 1.0 ) );
+#ifndef PANE_NO_FROST
 		for( int k = 1; k <= 5; k++ )
 		{
 			vec2 jit = ( hash22( gl_FragCoord.xy * 0.37 + float( k ) * 3.1 ) - 0.5 ) * Frost * 0.035;
 			c4 += srcPM( clamp( suv + jit, 0.0, 1.0 ) );
 		}
 		c4 /= 6.0;
+#endif
 		vec3 col = c4.a > 1e-3 ? c4.rgb / c4.a : vec3( 0.0 );
+#ifndef PANE_NO_FROST
 		col = mix( col, col * 0.85 + vec3( 0.1, 0.13, 0.13 ), Frost * 0.6 );
+#endif
 
 		// Glass body: green-teal tint, darker back, more reflection towards edge-on.
 		float fres = ( 1.0 - fore ) * ( 1.0 - fore );

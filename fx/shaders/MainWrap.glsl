@@ -22,7 +22,7 @@ void main()
 	fxUV = i_uv;
 	fxUV0 = i_uv;  // stays undisplaced, for screen-fixed overlays
 
-#if FX_GENERIC_INERTIA
+#if FX_GENERIC_INERTIA && !defined( FX_INERTIA_OFF )
 	// The whole effect rides the body with its lag; a body at rest gives no jitter.
 	if( Inertia > 0.0 )
 	{
@@ -42,7 +42,7 @@ void main()
 		fragColor = make3DPM( fragColor, uv0, Studio_3D * 0.9, Studio_3D * 0.6, Studio_3D * 0.7 );
 #endif
 
-#if FX_MOTION_REVEAL
+#if FX_MOTION_REVEAL && !defined( FX_REVEAL_OFF )
 	// Parts of the picture that do not move show the untouched input.
 	if( Motion_Mode > 0.5 && Motion > 0.001 )
 	{

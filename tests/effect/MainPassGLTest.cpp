@@ -133,9 +133,12 @@ class Shading {
                                       std::exp(-hgt * 4.0) * p.alpha);
       }
       const double dx = px - p.posX, dy = py - p.posY;
-      const double reach = std::max(extX, extY) * 1.5;
-      if (std::abs(std::hypot(dx, dy) - reach) < kDecision) return std::nullopt;
-      if (std::hypot(dx, dy) > reach) continue;
+      // Cells are not culled here: the nearest-seed search alone decides what they show.
+      if (mode != 1) {
+        const double reach = std::max(extX, extY) * 1.5;
+        if (std::abs(std::hypot(dx, dy) - reach) < kDecision) return std::nullopt;
+        if (std::hypot(dx, dy) > reach) continue;
+      }
       const double ca = std::cos(p.ang), sa = std::sin(p.ang);
       const double lx = (ca * dx + sa * dy) / fore, ly = -sa * dx + ca * dy;
       const double lnx = lx / (2 * extX), lny = ly / (2 * extY);
@@ -346,7 +349,8 @@ class MainPass : public gltest::GLTest {
   }
 
   // Every pixel of the scene against the CPU shading; returns how many were compared.
-  int Check(const Scene& scene) {
+  // `comparedAtLeast`: the fraction of pixels that must lie clear of every decision.
+  int Check(const Scene& scene, double comparedAtLeast = 0.9) {
     SCOPED_TRACE(scene.what);
     const Shading shading(scene, *hashes_, jitter_);
     const std::vector<float> pixels = Draw(scene);
@@ -361,7 +365,7 @@ class MainPass : public gltest::GLTest {
           EXPECT_NEAR(pixels[size_t(y * kWidth + x) * 4 + size_t(c)], (*expected)[c], kTolerance)
               << "pixel " << x << "," << y << " channel " << c;
       }
-    EXPECT_GT(compared, kWidth * kHeight * 9 / 10) << "too many pixels on a decision";
+    EXPECT_GT(compared, kWidth * kHeight * comparedAtLeast) << "too many pixels on a decision";
     EXPECT_GT(covered, kWidth * kHeight / 10) << "the panes cover too little to show anything";
     return compared;
   }
@@ -482,6 +486,35 @@ TEST_F(MainPass, ShatterCellsShowExactlyTheirOwnVoronoiCell) {
   scene.panes[2].posX += 0.1, scene.panes[2].posY -= 0.15, scene.panes[2].ang = 0.5;
   scene.panes[5].posX -= 0.2, scene.panes[5].ang = -0.3, scene.panes[5].flip = 2.5;
   Check(scene);
+}
+
+TEST_F(MainPass, ShatterCellsCoverThePictureAtTheBreak) {
+  // The pane table of the motion model as the picture breaks and a moment later: every
+  // cell shows what its seed wins, far corners of cells and the part-filled last row
+  // included, at every grid the counts give; at the break itself, with the cells at
+  // home, they leave no pixel uncovered.
+  for (int count : {4, 7, 12, 20, 40})
+    for (double time : {0.25, 0.26}) {
+      pane_motion::Params params;
+      params.mode = 1;
+      params.count = float(count);
+      params.rate = 1;
+      hashes_->Read(params, time);
+      Scene scene{"", 1, count, 0, 0, 0, params.size, params.rate, time, {}};
+      for (int i = 0; i < count; ++i) {
+        const pane_motion::Pane p = pane_motion::Motion(i, params, time, kAspect, *hashes_);
+        scene.panes.push_back({p.posX, p.posY, p.ang, p.flip, p.scale, p.alpha, p.z, p.sd, p.homeX, p.homeY});
+      }
+      const std::string what = "Count " + std::to_string(count) + " at time " + std::to_string(time);
+      scene.what = what.c_str();
+      // Forty cells moved apart, each searched at its own point, meet more Voronoi edges.
+      Check(scene, 0.75);
+      if (time > 0.25) continue;
+      const std::vector<float> pixels = Draw(scene);
+      int holes = 0;
+      for (size_t k = 3; k < pixels.size(); k += 4) holes += pixels[k] < 0.7f;  // a cell: >= 0.75
+      EXPECT_EQ(holes, 0) << what;
+    }
 }
 
 }  // namespace

@@ -144,8 +144,9 @@ inline Pane Motion(int i, const Params& params, double time, double aspect, Hash
   const double m1 = strip ? Lit(0.08) : 1.0, m2 = strip ? Lit(0.25) : 1.0;
   const double spinW = (h2[1] - Lit(0.5)) * 6.0 * params.spin * m1;
   const double flipW = (h2[2] - Lit(0.5)) * 7.0 * params.spin * params.tilt * m2;
-  // Strips start only slightly tilted, as they spin: at home they show the picture.
-  p.ang = (h[2] - Lit(0.5)) * Lit(0.6) * m1 + spinW * age;
+  // Strips start only slightly tilted, as they spin, and cells untilted: at home they
+  // show the picture.
+  p.ang = (mode == 1 ? 0.0 : (h[2] - Lit(0.5)) * Lit(0.6) * m1) + spinW * age;
   p.flip = flipW * age;
 
   if (params.floor > 0.5f) {
