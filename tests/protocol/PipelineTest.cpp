@@ -95,25 +95,22 @@ TEST(Pipeline, TwoInstancesAtOneScaledSizeRenderOneAfterTheOther) {
   blue.Close();
 }
 
-TEST(Pipeline, FieldsThatCannotBeCreatedFailTheFrameUntilTheViewportAllowsThem) {
+TEST(Pipeline, TallNarrowViewportsRender) {
+  // Vertical strips: fields at these aspects would exceed the GL texture size limit.
   auto plugin = LoadChecked(PASS_PROBE_PATH);
-  host::Instance instance(*plugin, {16, 16});
   host::InputTexture input;
   input.Upload(Solid({16, 16}, 0, 255, 0));
   FloatTarget target({16, 16});
-  target.Fill(kMarker);
-
-  // An instance viewport this tall asks for fields far beyond any texture size (a size
-  // that crashes the software rasteriser if it is ever passed on to it).
-  instance.Resize({1, 100000});
-  EXPECT_EQ(target.Process(*plugin, instance.Handle(), input), FF_FAIL);
-  EXPECT_EQ(target.Pixel(3, 3), kMarker);
-
-  instance.Resize({16, 16});
-  EXPECT_EQ(target.Process(*plugin, instance.Handle(), input), FF_SUCCESS);
-  EXPECT_EQ(target.Pixel(3, 3), (std::array<float, 4>{0.f, 1.f, 0.f, 1.f}));
+  for (host::Size viewport : {host::Size{8, 1920}, host::Size{40, 1440}, host::Size{100, 3500},
+                              host::Size{1, 100000}}) {
+    SCOPED_TRACE(std::to_string(viewport.width) + "x" + std::to_string(viewport.height));
+    host::Instance instance(*plugin, viewport);
+    target.Fill(kMarker);
+    ASSERT_EQ(target.Process(*plugin, instance.Handle(), input), FF_SUCCESS);
+    EXPECT_EQ(target.Pixel(3, 3), (std::array<float, 4>{0.f, 1.f, 0.f, 1.f}));
+    instance.Close();
+  }
   input.Release();
-  instance.Close();
 }
 
 TEST(Pipeline, FixedPreTableIsFullFloatAtEverySizeAndScale) {
