@@ -41,8 +41,8 @@ class RenderTarget {
   // Deletes what exists and sets both names to 0; harmless on an absent target.
   void Release();
 
-  // Clears to transparent black. The clear colour is left at (0, 0, 0, 0); framebuffer
-  // bindings and the viewport are put back.
+  // Clears to transparent black without touching the clear colour; framebuffer bindings
+  // and the viewport are put back.
   void Clear();
 
   bool Exists() const { return framebuffer_.Name() != 0; }

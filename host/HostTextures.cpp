@@ -94,8 +94,8 @@ void HostFramebuffer::Resize(Size size) {
   glGenFramebuffers(1, &framebuffer_);
   FramebufferScope bound(*this);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
+  const GLfloat transparent[4] = {0, 0, 0, 0};
+  glClearBufferfv(GL_COLOR, 0, transparent);  // leaves the clear colour alone
 }
 
 void HostFramebuffer::Release() {
@@ -106,8 +106,8 @@ void HostFramebuffer::Release() {
 
 void HostFramebuffer::Clear() const {
   FramebufferScope bound(*this);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
+  const GLfloat transparent[4] = {0, 0, 0, 0};
+  glClearBufferfv(GL_COLOR, 0, transparent);  // leaves the clear colour alone
 }
 
 Image HostFramebuffer::Read() const {

@@ -241,6 +241,19 @@ TEST(PaneDropPlugin, FrameWithoutInputFailsAndLeavesTheTargetAlone) {
   instance.Close();
 }
 
+TEST(PaneDropPlugin, ClearColourIsHandedBackAsTheHostSetIt) {
+  auto plugin = LoadPaneDrop();
+  glClearColor(0.1f, 0.2f, 0.3f, 0.4f);  // the context check compares it after every call
+  host::Instance instance(*plugin, {64, 36});
+  RenderOnce(instance, Gradient({64, 36}));  // the first frame creates and clears fields
+  instance.Resize({36, 64});
+  RenderOnce(instance, Gradient({36, 64}));  // a new aspect rebuilds them
+  instance.Set("Render_Scale", "50%");
+  RenderOnce(instance, Gradient({36, 64}));  // a scaled frame clears its output target
+  instance.Close();
+  glClearColor(0.f, 0.f, 0.f, 0.f);
+}
+
 TEST(PaneDropPlugin, BadCallsAreAnsweredWithoutHarm) {
   auto plugin = LoadPaneDrop();
   host::Instance instance(*plugin, {64, 36});
