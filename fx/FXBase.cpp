@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "HostFrame.h"
 #include "Scopes.h"
 #include "ShaderAssembly.h"
 #include "ShaderComposer.h"
@@ -116,6 +117,7 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   if (host.numInputTextures < 1 || !host.inputTextures || !host.inputTextures[0])
     return FF_FAIL;
   const FFGLTextureStruct& input = *host.inputTextures[0];
+  if (!fx::IsUsableInput(input) || !fx::CanDrawIntoBoundFramebuffer()) return FF_FAIL;
   FrameValues frame;
   if (!SetUpFrame(input, frame)) return FF_FAIL;
 

@@ -212,21 +212,44 @@ TEST(PaneDropPlugin, SecondInstanceSharesEveryProgram) {
   EXPECT_EQ(LivePrograms(), before) << "the last instance left programs behind";
 }
 
-TEST(PaneDropPlugin, FrameWithoutInputFailsAndLeavesTheTargetAlone) {
+TEST(PaneDropPlugin, FrameWithoutAUsableInputFailsAndLeavesTheContextAlone) {
   auto plugin = LoadPaneDrop();
   host::Instance instance(*plugin, {64, 36});
   host::HostFramebuffer target;
   target.Resize({64, 36});
-  FFGLTextureStruct* noTexture = nullptr;
   host::InputTexture texture;
   texture.Upload(Gradient({64, 36}));
   FFGLTextureStruct record = texture.Record();
   FFGLTextureStruct* one = &record;
+  FFGLTextureStruct* noTexture = nullptr;
+
+  // Texture names a host can get wrong: one deleted, one never made, one of another kind.
+  GLuint deleted = 0, volume = 0;
+  glGenTextures(1, &deleted);
+  glBindTexture(GL_TEXTURE_2D, deleted);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &deleted);
+  glGenTextures(1, &volume);
+  glBindTexture(GL_TEXTURE_3D, volume);
+  glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, 4, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_3D, 0);
+  auto withHandle = [&](GLuint handle) {
+    FFGLTextureStruct changed = record;
+    changed.Handle = handle;
+    return changed;
+  };
+  FFGLTextureStruct bad[] = {withHandle(deleted), withHandle(987654), withHandle(volume),
+                             withHandle(0)};
+  FFGLTextureStruct* badInputs[] = {&bad[0], &bad[1], &bad[2], &bad[3]};
 
   struct Case { const char* what; ProcessOpenGLStruct frame; };
   for (const Case& c : std::vector<Case>{{"zero inputs", {0, &one, target.Name()}},
                                          {"no input list", {1, nullptr, target.Name()}},
-                                         {"null first input", {1, &noTexture, target.Name()}}}) {
+                                         {"null first input", {1, &noTexture, target.Name()}},
+                                         {"deleted texture", {1, &badInputs[0], target.Name()}},
+                                         {"never-made texture", {1, &badInputs[1], target.Name()}},
+                                         {"3D texture", {1, &badInputs[2], target.Name()}},
+                                         {"texture 0", {1, &badInputs[3], target.Name()}}}) {
     SCOPED_TRACE(c.what);
     {
       host::FramebufferScope bound(target);
@@ -236,6 +259,13 @@ TEST(PaneDropPlugin, FrameWithoutInputFailsAndLeavesTheTargetAlone) {
     const host::Image output = target.Read();
     for (uint8_t byte : output.rgba) ASSERT_EQ(byte, 0);
   }
+
+  // No framebuffer bound: this context has no default framebuffer to draw into.
+  ProcessOpenGLStruct frame{1, &one, 0};
+  EXPECT_EQ(plugin->Call(FF_PROCESS_OPENGL, Pointer(&frame), instance.Handle()).UIntValue,
+            FF_FAIL);
+
+  glDeleteTextures(1, &volume);
   texture.Release();
   target.Release();
   instance.Close();
