@@ -123,8 +123,10 @@ void PingPongPair::Release() {
 }
 
 TargetPool& TargetPool::Instance() {
-  static TargetPool* pool = new TargetPool();  // outlives every instance and static
-  return *pool;
+  // Freed when the library unloads, without GL calls (RenderTarget's destructor makes
+  // none): targets of instances a host never deleted are left to their contexts.
+  static TargetPool pool;
+  return pool;
 }
 
 bool TargetPool::Acquire(PooledTarget*& reference, int width, int height) {

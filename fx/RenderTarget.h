@@ -110,7 +110,7 @@ struct PooledTarget {
 // user (null when empty). Not locked: all users render on the host's one render thread.
 class TargetPool {
  public:
-  // Created on first use and never destroyed.
+  // Created on first use, freed when the library unloads.
   static TargetPool& Instance();
 
   // Points `reference` at the pool's target of width x height in the current GL
