@@ -342,8 +342,6 @@ TEST(PaneDropPlugin, BadCallsAreAnsweredWithoutHarm) {
       {"set time, no instance", FF_SET_TIME, Pointer(nullptr), nullptr, FF_FAIL},
       {"delete, no instance", FF_DEINSTANTIATE_GL, Number(0), nullptr, FF_FAIL},
       {"delete, not an instance", FF_DEINSTANTIATE_GL, Number(0), &notAnInstance, FF_FAIL},
-      {"second initialise", FF_INITIALISE_V2, Number(0), nullptr, FF_FAIL},
-      {"de-initialise while an instance lives", FF_DEINITIALISE, Number(0), nullptr, FF_FAIL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -362,6 +360,33 @@ TEST(PaneDropPlugin, DeinitialiseThenInitialiseAgain) {
   EXPECT_EQ(plugin->Call(FF_DEINITIALISE, Number(0)).UIntValue, FF_SUCCESS);
   EXPECT_EQ(plugin->Call(FF_INITIALISE_V2, Number(0)).UIntValue, FF_SUCCESS);
   EXPECT_EQ(plugin->Call(FF_GET_NUM_PARAMETERS, Number(0)).UIntValue, 30u);
+}
+
+// A host that loads the library for several layers gets the one module each time and
+// initialises it again each time.
+TEST(PaneDropPlugin, InitialisationsAreCountedAndShareOnePrototype) {
+  auto plugin = LoadPaneDrop();  // initialised once by the opening sequence
+  auto call = [&](uint32_t code, FFMixed input = Number(0), void* instance = nullptr) {
+    return plugin->Call(code, input, instance).UIntValue;
+  };
+  auto firstName = [&] { return plugin->Call(FF_GET_PARAMETER_NAME, Number(0)).PointerValue; };
+  const void* prototypeName = firstName();
+  ASSERT_EQ(call(FF_INITIALISE_V2), FF_SUCCESS) << "a second layer's load";
+  EXPECT_EQ(firstName(), prototypeName) << "the second initialise made another prototype";
+
+  host::Instance instance(*plugin, {64, 36});
+  EXPECT_EQ(call(FF_DEINITIALISE), FF_SUCCESS);
+  EXPECT_EQ(firstName(), prototypeName) << "one initialisation is still outstanding";
+  EXPECT_EQ(call(FF_DEINITIALISE), FF_SUCCESS) << "instances do not hold the prototype";
+  EXPECT_EQ(call(FF_DEINITIALISE), FF_FAIL) << "nothing left to take back";
+
+  // The instance outlives the prototype.
+  host::InputTexture input;
+  input.Upload(Gradient({64, 36}));
+  FloatTarget target({64, 36});
+  EXPECT_EQ(target.Process(*plugin, instance.Handle(), input), FF_SUCCESS);
+  input.Release();
+  instance.Close();
 }
 
 TEST(PaneDropPlugin, ParameterQueriesWorkBeforeInitialise) {
