@@ -196,7 +196,7 @@ void FXBase::RunEffectPasses(const FrameValues& frame) {
     pre_.Run(
         shape,
         [&](ffglex::FFGLShader& shader, fx::PassTextures& textures) {
-          SendEffectInputs(shader, textures, frame, frame.render);
+          SendEffectInputs(shader, textures, frame, frame.scaled ? frame.render : frame.size);
         },
         quad());
   }
@@ -246,8 +246,10 @@ void FXBase::RunMainPass(const FrameValues& frame) {
     ffglex::ScopedShaderBinding program(shader.GetGLID());
     fx::PassTextures textures(shader);
     SendFrameInputs(shader, textures, frame, bars_.Step(hostBarPhase()));
-    if (offscreen)
-      shader.Set("resolution", float(frame.render.width), float(frame.render.height));
+    // The size of the frame being drawn, as the pre pass had it: the host may draw into a
+    // viewport other than the size it last announced.
+    const fx::Size drawn = offscreen ? frame.render : frame.size;
+    shader.Set("resolution", float(drawn.width), float(drawn.height));
     if (genericInertia_) {
       shader.Set("fxInertiaPre", frame.bigOutput ? 1.f : 0.f);
       if (frame.bigOutput) textures.Bind("inertiaField", 15, fields_.Inertia().TextureName());
