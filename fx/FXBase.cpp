@@ -106,6 +106,7 @@ void FXBase::OnClean() {
   state_.Release();
   if (history_) history_->Release();
   scaledOutput_.Release();
+  blank_.Release();
 }
 
 float FXBase::ParamOr(const char* name, float fallback) const {
@@ -172,6 +173,7 @@ bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {
   frame.bigOutput =
       genericInertia_ && double(frame.render.width) * double(frame.render.height) > 4000000.0;
   frame.beat = bars_.Beat(hostBarPhase());
+  frame.blank = blank_.Acquire();
   return true;
 }
 
@@ -218,6 +220,7 @@ void FXBase::SendEffectInputs(ffglex::FFGLShader& shader, fx::PassTextures& text
   SendParameterUniforms(shader);
   shader.Set("resolution", float(resolution.width), float(resolution.height));
   SendFrameInputs(shader, textures, frame, frame.beat);
+  textures.BindBlankToTheRest(frame.blank);
 }
 
 void FXBase::SendFrameInputs(ffglex::FFGLShader& shader, fx::PassTextures& textures,
@@ -259,6 +262,7 @@ void FXBase::RunMainPass(const FrameValues& frame) {
     if (history_) history_->BindResult(shader, textures, hostTime());
     if (stateEnabled_) state_.BindResult(shader, textures);
     if (preEnabled_) pre_.BindResult(shader, textures);
+    textures.BindBlankToTheRest(frame.blank);
 
     if (brand_) BindBrandInputs(shader.GetGLID());
     BeforeMainDraw();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "BlankTexture.h"
 #include "Clocks.h"
 #include "EchoHistory.h"
 #include "Effect.h"
@@ -58,6 +59,7 @@ class FXBase : public ffglqs::Effect {
     bool scaled = false;
     bool bigOutput = false;
     float beat = 0.f;  // bar counter before this frame's step, plus the bar phase
+    GLuint blank = 0;  // what effect-pass samplers without a texture read
   };
 
   void AddMotionGroup();
@@ -100,6 +102,7 @@ class FXBase : public ffglqs::Effect {
   fx::StateMemory state_;
   std::unique_ptr<fx::EchoHistory> history_;
   fx::ScaledOutput scaledOutput_;
+  fx::BlankTexture blank_;
 
   // Clocks; they survive teardown.
   fx::FrameInterval frameInterval_;

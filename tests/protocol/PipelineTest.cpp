@@ -133,3 +133,26 @@ TEST(Pipeline, FixedPreTableIsFullFloatAtEverySizeAndScale) {
       instance.Close();
     }
 }
+
+TEST(Pipeline, SamplersWithoutATextureReadTransparentBlack) {
+  // Unbound samplers would read unit 0, the input; in a host they may read any texture
+  // another plugin left bound.
+  auto plugin = LoadChecked(BLANK_PROBE_PATH);
+  host::InputTexture input;
+  input.Upload(Solid({16, 16}, 255, 255, 255));
+  for (const char* scale : {"Full", "50%"}) {
+    SCOPED_TRACE(scale);
+    host::Instance instance(*plugin, {16, 16});
+    instance.Set("Render_Scale", scale);
+    FloatTarget target({16, 16});
+    target.Fill(kMarker);
+    for (int frame = 0; frame < 2; ++frame) {
+      ASSERT_EQ(target.Process(*plugin, instance.Handle(), input), FF_SUCCESS);
+      for (uint32_t y = 0; y < 16; y += 3)
+        for (uint32_t x = 0; x < 16; x += 3)
+          ASSERT_EQ(target.Pixel(x, y), (std::array<float, 4>{0.f, 0.f, 0.f, 0.f})) << x << "," << y;
+    }
+    instance.Close();
+  }
+  input.Release();
+}
