@@ -156,3 +156,22 @@ TEST(Pipeline, SamplersWithoutATextureReadTransparentBlack) {
   }
   input.Release();
 }
+
+TEST(Pipeline, PastFramesHoldOnlyThePicture) {
+  // A green picture in a texture padded with magenta and wrapped with GL_REPEAT: filtering
+  // across any edge of the picture would bring in red.
+  auto plugin = LoadChecked(ECHO_PROBE_PATH);
+  host::InputTexture input;
+  input.Upload(Solid({8, 6}, 0, 255, 0), 5);
+  for (host::Size size : {host::Size{64, 40}, host::Size{16, 12}, host::Size{8, 8}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    host::Instance instance(*plugin, size);
+    FloatTarget target(size);
+    ASSERT_EQ(target.Process(*plugin, instance.Handle(), input), FF_SUCCESS);
+    const std::vector<float> pixels = target.Pixels();
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      ASSERT_EQ(pixels[i], 0.f) << "pixel " << i / 4 % size.width << "," << i / 4 / size.width;
+    instance.Close();
+  }
+  input.Release();
+}
