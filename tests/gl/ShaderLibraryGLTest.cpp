@@ -272,8 +272,10 @@ TEST_F(ShaderLibrary, InputAccessClampsToThePictureAndKeysTheMask) {
   const InputFixture input;
   const std::vector<Case> access = {
       {"srcPM( " + In::At(1, 0) + " )", In::Expected(1, 0)},
-      {"srcPM( vec2( 1.2, -0.3 ) )", In::Expected(3, 0)},  // (1, 0) × maxUV: the texel at u = 0.75
-      {"srcPM( vec2( -0.5, 1.5 ) )", In::Expected(0, 2)},  // (0, 1) × maxUV: the texel at v = 0.5
+      // Outside the picture: the visible texel at the corner, never the one across the edge
+      // (each sample stays half a texel inside the visible picture).
+      {"srcPM( vec2( 1.2, -0.3 ) )", In::Expected(2, 0)},
+      {"srcPM( vec2( -0.5, 1.5 ) )", In::Expected(0, 1)},
       {"vec4( srcRGB( " + In::At(0, 0) + " ), 0.0 )", {0, 0, 0, 0}},
       {"vec4( srcRGB( " + In::At(1, 0) + " ), 0.0 )", {0.2, 0.4, 0.6, 0}},
   };
