@@ -1,5 +1,6 @@
 // Instances made, used for a frame and deleted again, over and over at changing sizes and
 // render scales, as hosts do when they rebuild layers. FX_CHURN_CYCLES sets a longer run.
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
