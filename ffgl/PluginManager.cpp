@@ -34,11 +34,12 @@ float FloatFromBits(uint32_t bits) {
   return value;
 }
 
-// Process-wide plugin state: the prototype that answers parameter queries and the
-// instances handed to the host, so that a stale or foreign instance value is refused.
+// Process-wide plugin state: the prototype that answers parameter queries, how many
+// initialisations are outstanding, and the instances handed to the host, so that a stale
+// or foreign instance value is refused.
 struct ManagerState {
   std::unique_ptr<CFFGLPlugin> prototype;
-  bool initialised = false;
+  int initialisations = 0;
   std::unordered_set<CFFGLPlugin*> instances;
 };
 
@@ -130,18 +131,19 @@ bool AnswerGlobal(uint32_t code, FFMixed input, FFMixed& answer) {
       return true;
     }
     case FF_INITIALISE_V2:
-      // A second initialise without a de-initialise in between is refused; a prototype
-      // made earlier by a parameter query is simply kept.
-      answer = Result(!state.initialised && Prototype() ? FF_SUCCESS : FF_FAIL);
-      if (answer.UIntValue == FF_SUCCESS) state.initialised = true;
+      // Every load of the library in a process shares this module, so a host that uses
+      // the plugin in several places initialises it several times: each is counted, and
+      // all share one prototype (made here, or earlier by a parameter query).
+      answer = Result(Prototype() ? FF_SUCCESS : FF_FAIL);
+      if (answer.UIntValue == FF_SUCCESS) ++state.initialisations;
       return true;
     case FF_DEINITIALISE:
-      // Refused while the host still holds instances.
-      if (!state.instances.empty()) {
+      // Takes one initialisation back; the last deletes the prototype. Live instances do
+      // not use the prototype and stay usable.
+      if (state.initialisations == 0) {
         answer = Result(FF_FAIL);
       } else {
-        state.prototype.reset();
-        state.initialised = false;
+        if (--state.initialisations == 0) state.prototype.reset();
         answer = Result(FF_SUCCESS);
       }
       return true;

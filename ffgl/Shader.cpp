@@ -1,5 +1,7 @@
 #include "Shader.h"
 
+#include <algorithm>
+
 #include "Platform.h"
 
 namespace ffglex {
@@ -143,6 +145,8 @@ void FFGLShader::Release() {
   if (program_) glDeleteProgram(program_);
   program_ = 0;
   uniformLocations_.clear();
+  samplerLocations_.clear();
+  samplersListed_ = false;
 }
 
 GLint FFGLShader::FindUniform(const char* name) {
@@ -152,6 +156,32 @@ GLint FFGLShader::FindUniform(const char* name) {
   GLint location = glGetUniformLocation(program_, name);
   uniformLocations_.emplace(name, location);
   return location;
+}
+
+const std::vector<GLint>& FFGLShader::SamplerLocations() {
+  if (samplersListed_ || !program_) return samplerLocations_;
+  samplersListed_ = true;
+  GLint count = 0, longest = 0;
+  glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
+  glGetProgramiv(program_, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+  std::string name(size_t(std::max(longest, 1)), '\0');
+  for (GLint i = 0; i < count; ++i) {
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(program_, GLuint(i), GLsizei(name.size()), &length, &size, &type,
+                       name.data());
+    if (type != GL_SAMPLER_2D) continue;
+    // An array is listed as "name[0]"; its elements are looked up one by one.
+    std::string base(name.data(), size_t(length));
+    if (size > 1) base = base.substr(0, base.find('['));
+    for (GLint element = 0; element < size; ++element) {
+      const std::string one = size > 1 ? base + "[" + std::to_string(element) + "]" : base;
+      const GLint location = glGetUniformLocation(program_, one.c_str());
+      if (location >= 0) samplerLocations_.push_back(location);
+    }
+  }
+  return samplerLocations_;
 }
 
 void FFGLShader::Set(const char* name, float value) {

@@ -34,6 +34,8 @@ class FFGLShader {
   GLuint GetGLID() const { return program_; }
   // Location of a uniform, -1 when the program has none of that name.
   GLint FindUniform(const char* name);
+  // Locations of every 2D sampler the program uses, each element of an array included.
+  const std::vector<GLint>& SamplerLocations();
 
   // Uniform setters for the bound program; unknown names are ignored.
   void Set(const char* name, float value);
@@ -51,6 +53,8 @@ class FFGLShader {
   GLuint program_ = 0;
   std::vector<std::string> varyings_;
   std::unordered_map<std::string, GLint> uniformLocations_;
+  std::vector<GLint> samplerLocations_;
+  bool samplersListed_ = false;
   SharedProgramEntry* sharedEntry_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "PassTimer.h"
+#include "HostFrame.h"
 #include "Scopes.h"
 #include "ShaderAssembly.h"
 #include "ShaderComposer.h"
@@ -126,6 +127,7 @@ void FXBase::OnClean() {
   perfLog_.Release();
   debris_.Release();
   specialised_.Release();
+  blank_.Release();
 }
 
 float FXBase::ParamOr(const char* name, float fallback) const {
@@ -137,6 +139,7 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   if (host.numInputTextures < 1 || !host.inputTextures || !host.inputTextures[0])
     return FF_FAIL;
   const FFGLTextureStruct& input = *host.inputTextures[0];
+  if (!fx::IsUsableInput(input) || !fx::CanDrawIntoBoundFramebuffer()) return FF_FAIL;
   FrameValues frame;
   if (!SetUpFrame(input, frame)) return FF_FAIL;
 
@@ -218,6 +221,7 @@ bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {
   analysis.inertia = ParamOr("Inertia", analysis.inertia);
   analysis.lumaKey = ParamOr("Luma_Key", analysis.lumaKey);
   frame.analysis = analysis.Sanitised();
+  frame.blank = blank_.Acquire();
   return true;
 }
 
@@ -284,7 +288,7 @@ void FXBase::RunEffectPasses(const FrameValues& frame) {
     pre_.Run(
         shape,
         [&](ffglex::FFGLShader& shader, fx::PassTextures& textures) {
-          SendEffectInputs(shader, textures, frame, frame.render);
+          SendEffectInputs(shader, textures, frame, frame.scaled ? frame.render : frame.size);
         },
         quad());
   }
@@ -307,6 +311,7 @@ void FXBase::SendEffectInputs(ffglex::FFGLShader& shader, fx::PassTextures& text
   SendParameterUniforms(shader);
   shader.Set("resolution", float(resolution.width), float(resolution.height));
   SendFrameInputs(shader, textures, frame, frame.beat);
+  textures.BindBlankToTheRest(frame.blank);
 }
 
 void FXBase::SendFrameInputs(ffglex::FFGLShader& shader, fx::PassTextures& textures,
@@ -356,8 +361,10 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output) {
     }
     fx::PassTextures textures(shader);
     SendFrameInputs(shader, textures, frame, bars_.Step(hostBarPhase()));
-    if (offscreen)
-      shader.Set("resolution", float(frame.render.width), float(frame.render.height));
+    // The size of the frame being drawn, as the pre pass had it: the host may draw into a
+    // viewport other than the size it last announced.
+    const fx::Size drawn = offscreen ? frame.render : frame.size;
+    shader.Set("resolution", float(drawn.width), float(drawn.height));
     if (genericInertia_) {
       shader.Set("fxInertiaPre", frame.bigOutput ? 1.f : 0.f);
       if (frame.bigOutput) textures.Bind("inertiaField", 15, fields_.Inertia().TextureName());
@@ -367,6 +374,7 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output) {
     if (history_) history_->BindResult(shader, textures, hostTime());
     if (stateEnabled_) state_.BindResult(shader, textures);
     if (preEnabled_) pre_.BindResult(shader, textures);
+    textures.BindBlankToTheRest(frame.blank);
 
     if (brand_) BindBrandInputs(shader.GetGLID());
     BeforeMainDraw();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "AnalysisParams.h"
+#include "BlankTexture.h"
 #include "Clocks.h"
 #include "DebrisSystem.h"
 #include "EchoHistory.h"
@@ -70,6 +71,7 @@ class FXBase : public ffglqs::Effect {
     float beat = 0.f;  // bar counter before this frame's step, plus the bar phase
     int maskMode = 0;  // 0 alpha, 1 luma key, 2 the whole frame
     fx::AnalysisParams analysis;  // made safe for the fields
+    GLuint blank = 0;  // what effect-pass samplers without a texture read
   };
 
   void AddMotionGroup();
@@ -132,6 +134,7 @@ class FXBase : public ffglqs::Effect {
   fx::ScaledOutput scaledOutput_;
   debris::DebrisSystem debris_;
   fx::SpecialisedPrograms specialised_;
+  fx::BlankTexture blank_;
 
   diag::PerfLog perfLog_;
 

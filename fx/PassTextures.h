@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Shader.h"
@@ -32,11 +33,39 @@ class PassTextures {
     glActiveTexture(GL_TEXTURE0);
     shader_.Set(name, int(unit));
     units_ |= 1u << unit;
+    const GLint location = shader_.FindUniform(name);
+    if (texture != 0 && location >= 0 && bound_ < kMaxBound) boundLocations_[bound_++] = location;
   }
 
+  // Points every 2D sampler of the program that has no texture of this pass at `blank`
+  // on kBlankUnit, so that none reads whatever another pass or instance left on its unit.
+  // Samplers bound afterwards take their own unit again.
+  void BindBlankToTheRest(GLuint blank) {
+    bool blankBound = false;
+    for (GLint location : shader_.SamplerLocations()) {
+      if (std::find(boundLocations_, boundLocations_ + bound_, location) !=
+          boundLocations_ + bound_)
+        continue;
+      if (!blankBound) {
+        glActiveTexture(GL_TEXTURE0 + kBlankUnit);
+        glBindTexture(GL_TEXTURE_2D, blank);
+        glActiveTexture(GL_TEXTURE0);
+        units_ |= 1u << kBlankUnit;
+        blankBound = true;
+      }
+      glUniform1i(location, GLint(kBlankUnit));
+    }
+  }
+
+  // The unit of the blank texture: one that no effect pass binds anything else on.
+  static constexpr GLuint kBlankUnit = 14;
+
  private:
+  static constexpr int kMaxBound = 32;
   ffglex::FFGLShader& shader_;
   std::uint32_t units_ = 0;  // one bit per unit used
+  GLint boundLocations_[kMaxBound] = {};  // samplers pointed at a texture of this pass
+  int bound_ = 0;
 };
 
 }  // namespace fx

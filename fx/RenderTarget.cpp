@@ -104,8 +104,8 @@ void RenderTarget::Clear() {
   if (!Exists()) return;
   ffglex::ScopedFBOBinding bind(framebuffer_.Name());
   ffglex::ScopedViewport viewport(0, 0, width_, height_);
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  glClearBufferfv(GL_COLOR, 0, transparent);  // the host's clear colour stays as it is
 }
 
 bool PingPongPair::Recreate(int width, int height, GLenum format) {
@@ -123,8 +123,10 @@ void PingPongPair::Release() {
 }
 
 TargetPool& TargetPool::Instance() {
-  static TargetPool* pool = new TargetPool();  // outlives every instance and static
-  return *pool;
+  // Freed when the library unloads, without GL calls (RenderTarget's destructor makes
+  // none): targets of instances a host never deleted are left to their contexts.
+  static TargetPool pool;
+  return pool;
 }
 
 bool TargetPool::Acquire(PooledTarget*& reference, int width, int height) {

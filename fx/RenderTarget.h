@@ -41,8 +41,8 @@ class RenderTarget {
   // Deletes what exists and sets both names to 0; harmless on an absent target.
   void Release();
 
-  // Clears to transparent black. The clear colour is left at (0, 0, 0, 0); framebuffer
-  // bindings and the viewport are put back.
+  // Clears to transparent black without touching the clear colour; framebuffer bindings
+  // and the viewport are put back.
   void Clear();
 
   bool Exists() const { return framebuffer_.Name() != 0; }
@@ -110,7 +110,7 @@ struct PooledTarget {
 // user (null when empty). Not locked: all users render on the host's one render thread.
 class TargetPool {
  public:
-  // Created on first use and never destroyed.
+  // Created on first use, freed when the library unloads.
   static TargetPool& Instance();
 
   // Points `reference` at the pool's target of width x height in the current GL

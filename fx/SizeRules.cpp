@@ -35,7 +35,8 @@ int ClampToInt(std::uint32_t value) {
 int FieldHeight(int viewportWidth, int viewportHeight) {
   const double w = std::max(1, viewportWidth);
   const double h = std::max(1, viewportHeight);
-  return std::max(kMinFieldHeight, int(std::lround(double(kFieldWidth) * h / w)));
+  const double height = std::min(double(kMaxFieldHeight), double(kFieldWidth) * h / w);
+  return std::max(kMinFieldHeight, int(std::lround(height)));
 }
 
 Size FieldSize(int viewportWidth, int viewportHeight) {

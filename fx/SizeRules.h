@@ -22,6 +22,9 @@ struct Size {
 // Analysis fields: a fixed width, a height that follows the instance viewport's aspect.
 constexpr int kFieldWidth = 480;
 constexpr int kMinFieldHeight = 16;
+// Tall, narrow viewports (vertical LED strips) get fields four times as tall as wide at
+// most: every texture-size limit allows that, and the fields' memory stays bounded.
+constexpr int kMaxFieldHeight = 4 * kFieldWidth;
 
 // Smallest side of the render size; smallest side of the memory and pre targets.
 constexpr int kMinRenderSide = 16;
@@ -53,7 +56,7 @@ constexpr float kDefaultPreScale = 0.5f;
 constexpr float kDefaultStateScale = 1.0f;
 
 // Height of the analysis fields for an instance viewport: 480 wide at the viewport's
-// aspect, at least 16 lines.
+// aspect, at least 16 and at most 1920 lines.
 int FieldHeight(int viewportWidth, int viewportHeight);
 Size FieldSize(int viewportWidth, int viewportHeight);
 

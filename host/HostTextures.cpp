@@ -23,11 +23,11 @@ class TextureScope {
   GLint previous_ = 0;
 };
 
-void SetSampling(GLint filter) {
+void SetSampling(GLint filter, GLint wrap) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
 }  // namespace
@@ -55,7 +55,9 @@ void InputTexture::Upload(const Image& picture, uint32_t pad) {
                 size_t(picture.width) * 4);
   if (!texture_) glGenTextures(1, &texture_);
   TextureScope bound(texture_);
-  SetSampling(GL_LINEAR);
+  // GL's default wrap mode, which many hosts leave on their textures: a plugin that lets
+  // filtering reach across an edge shows the opposite edge or the padding.
+  SetSampling(GL_LINEAR, GL_REPEAT);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(allocated_.width), GLsizei(allocated_.height),
                0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
 }
@@ -87,15 +89,15 @@ void HostFramebuffer::Resize(Size size) {
   glGenTextures(1, &texture_);
   {
     TextureScope bound(texture_);
-    SetSampling(GL_NEAREST);
+    SetSampling(GL_NEAREST, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
   }
   glGenFramebuffers(1, &framebuffer_);
   FramebufferScope bound(*this);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
+  const GLfloat transparent[4] = {0, 0, 0, 0};
+  glClearBufferfv(GL_COLOR, 0, transparent);  // leaves the clear colour alone
 }
 
 void HostFramebuffer::Release() {
@@ -106,8 +108,8 @@ void HostFramebuffer::Release() {
 
 void HostFramebuffer::Clear() const {
   FramebufferScope bound(*this);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
+  const GLfloat transparent[4] = {0, 0, 0, 0};
+  glClearBufferfv(GL_COLOR, 0, transparent);  // leaves the clear colour alone
 }
 
 Image HostFramebuffer::Read() const {

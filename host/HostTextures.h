@@ -11,9 +11,11 @@
 
 namespace host {
 
-// An RGBA8 texture holding a premultiplied picture at its lower-left corner. `pad`
+// An RGBA8 texture holding a premultiplied picture at its lower-left corner, linearly
+// filtered and wrapped with GL_REPEAT (GL's default, as many hosts leave it). `pad`
 // allocates that many extra texels to the right and above ("hardware" size), filled
-// with opaque magenta, so a plugin that ignores maxUV shows it.
+// with opaque magenta, so a plugin that ignores maxUV or filters across the picture's
+// edge shows it.
 class InputTexture {
  public:
   InputTexture() = default;

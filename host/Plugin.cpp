@@ -1,5 +1,7 @@
 #include "Plugin.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -116,6 +118,9 @@ Plugin::~Plugin() {
 
 FFMixed Plugin::Call(uint32_t code, FFMixed input, void* instance) {
   if (!check_) return library_.Call(code, input, instance);
+  // An error the host itself left pending is not the plugin's.
+  while (glGetError() != GL_NO_ERROR) {
+  }
   const HostState expected = HostState::Current();
   const FFMixed answer = library_.Call(code, input, instance);
   const std::string change = check_->FirstChange(expected);

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <iterator>
+#include <sstream>
 #include <utility>
 
 namespace host {
@@ -31,13 +32,24 @@ std::string Enum(GLint value) {
     case GL_LINE: return "GL_LINE";
     case GL_POINT: return "GL_POINT";
     case GL_CW: return "GL_CW";
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
     default: return std::to_string(value);
   }
 }
 
-std::string ViewportText(const std::array<int, 4>& v) {
-  return std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + "," +
-         std::to_string(v[3]);
+template <typename T>
+std::string ListText(const std::array<T, 4>& v) {
+  std::string text;
+  for (size_t i = 0; i < v.size(); ++i) {
+    std::ostringstream number;
+    number << v[i];
+    text += (i ? "," : "") + number.str();
+  }
+  return text;
 }
 
 struct Binding {
@@ -86,12 +98,15 @@ HostState HostState::Current() {
   state.drawFramebuffer = unsigned(Integer(GL_DRAW_FRAMEBUFFER_BINDING));
   state.readFramebuffer = unsigned(Integer(GL_READ_FRAMEBUFFER_BINDING));
   glGetIntegerv(GL_VIEWPORT, state.viewport.data());
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, state.clearColour.data());
   return state;
 }
 
 StateCheck::StateCheck() : textureUnits_(Integer(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS)) {}
 
 std::string StateCheck::FirstChange(const HostState& expected) const {
+  if (GLenum error = glGetError(); error != GL_NO_ERROR)
+    return "GL error " + Enum(GLint(error)) + " is pending";
   if (GLint program = Integer(GL_CURRENT_PROGRAM))
     return "current program is " + std::to_string(program);
   if (GLint unit = Integer(GL_ACTIVE_TEXTURE) - GL_TEXTURE0)
@@ -141,8 +156,11 @@ std::string StateCheck::FirstChange(const HostState& expected) const {
     return "read framebuffer is " + std::to_string(actual.readFramebuffer) + ", expected " +
            std::to_string(expected.readFramebuffer);
   if (actual.viewport != expected.viewport)
-    return "viewport is " + ViewportText(actual.viewport) + ", expected " +
-           ViewportText(expected.viewport);
+    return "viewport is " + ListText(actual.viewport) + ", expected " +
+           ListText(expected.viewport);
+  if (actual.clearColour != expected.clearColour)
+    return "clear colour is " + ListText(actual.clearColour) + ", expected " +
+           ListText(expected.clearColour);
   return "";
 }
 

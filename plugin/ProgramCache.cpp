@@ -1,8 +1,10 @@
 #include "ProgramCache.h"
 
 ProgramCache& ProgramCache::Instance() {
-  static ProgramCache* cache = new ProgramCache;  // outlives every static user
-  return *cache;
+  // Freed when the library unloads. The GL programs of instances a host never deleted
+  // are left to their contexts: no context need be current then.
+  static ProgramCache cache;
+  return cache;
 }
 
 ffglex::SharedProgramEntry* ProgramCache::Acquire(const void* context, const std::string& key,

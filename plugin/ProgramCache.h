@@ -17,7 +17,7 @@ struct ffglex::SharedProgramEntry {
 
 class ProgramCache : public ffglex::ProgramSharing {
  public:
-  // The one cache of the process, created on first use and never destroyed.
+  // The one cache of the library, created on first use and freed when it unloads.
   static ProgramCache& Instance();
 
   ffglex::SharedProgramEntry* Acquire(const void* context, const std::string& key,

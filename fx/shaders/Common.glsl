@@ -196,8 +196,15 @@ float fbm3( vec3 p )
 
 float luma( vec3 col ) { return dot( col, vec3( 0.299, 0.587, 0.114 ) ); }
 
-// The input, premultiplied, at uv.
-vec4 srcPM( vec2 p ) { return texture( inputTexture, clamp( p, 0.0, 1.0 ) * maxUV ); }
+// The input, premultiplied, at uv. Every sample stays at least half a texel (of the
+// allocated texture) inside the visible picture on each axis, so linear filtering never
+// blends in the padding or, under GL_REPEAT, the opposite edge.
+vec4 srcPM( vec2 p )
+{
+	vec2 halfTexel = 0.5 / vec2( textureSize( inputTexture, 0 ) );
+	vec2 inside = max( min( maxUV, vec2( 1.0 ) ) - halfTexel, halfTexel );
+	return texture( inputTexture, clamp( p * maxUV, halfTexel, inside ) );
+}
 
 vec3 srcRGB( vec2 p )
 {

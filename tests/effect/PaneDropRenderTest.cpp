@@ -175,6 +175,56 @@ TEST_F(PaneDropRender, StripsAtTheStartOfACycleShowTheirPieceOfThePicture) {
   }
 }
 
+// A host may draw into a viewport other than the size it last announced: the panes are
+// laid out for the frame they are drawn in, so at the start of a cycle the strips still
+// cover the whole picture.
+TEST_F(PaneDropRender, StripsCoverTheFrameDrawnWhateverSizeWasAnnounced) {
+  protocol_test::MainContext();
+  const host::Size frameSize{36, 36};
+  for (host::Size announced : {host::Size{36, 36}, host::Size{64, 36}, host::Size{36, 80}}) {
+    SCOPED_TRACE(std::to_string(announced.width) + "x" + std::to_string(announced.height));
+    host::Instance instance(*plugin_, announced);
+    for (const auto& [name, value] : kPlain + Settings{{"Mode", "Slices H"}, {"Count", "4"}})
+      instance.Set(name, value);
+    instance.SetTime(0.0);
+    host::InputTexture texture;
+    texture.Upload(protocol_test::Gradient(frameSize));
+    const Frame frame = Process(*plugin_, instance.Handle(), texture, frameSize);
+    int uncovered = 0;
+    for (uint32_t y = 0; y < frame.height; ++y)
+      for (uint32_t x = 0; x < frame.width; ++x) uncovered += frame.At(x, y)[3] < 0.5f;
+    EXPECT_EQ(uncovered, 0);
+    texture.Release();
+    instance.Close();
+  }
+}
+
+// A green picture in a texture padded with magenta and wrapped with GL_REPEAT, drawn
+// larger, as large and smaller than it is: filtering across any edge of the picture would
+// bring in red.
+TEST_F(PaneDropRender, EdgesShowOnlyThePicture) {
+  protocol_test::MainContext();
+  host::Image green(16, 9);
+  for (uint32_t i = 0; i < 16 * 9; ++i) green.rgba[i * 4 + 1] = green.rgba[i * 4 + 3] = 255;
+  host::InputTexture texture;
+  texture.Upload(green, 5);
+  for (host::Size size : {host::Size{64, 36}, host::Size{16, 9}, host::Size{10, 6}})
+    for (const char* mix : {"0", "1"}) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " Mix " + mix);
+      host::Instance instance(*plugin_, size);
+      for (const auto& [name, value] :
+           kPlain + Settings{{"Mode", "Slices H"}, {"Count", "4"}, {"Mix", mix}})
+        instance.Set(name, value);
+      instance.SetTime(0.0);
+      const Frame frame = Process(*plugin_, instance.Handle(), texture, size);
+      for (uint32_t y = 0; y < frame.height; ++y)
+        for (uint32_t x = 0; x < frame.width; ++x)
+          ASSERT_LE(frame.At(x, y)[0], 1.f / 255.f) << "pixel " << x << "," << y;
+      instance.Close();
+    }
+  texture.Release();
+}
+
 TEST_F(PaneDropRender, StripRimsStayAFewPixelsWide) {
   // Over a transparent picture only the glass shows, with opacity (0.9 rim + 0.25 streak +
   // 0.12) x Glass. Twelve pixels in from a strip's ends, past its rim, the opacity stays

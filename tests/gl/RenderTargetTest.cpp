@@ -114,7 +114,7 @@ TEST_F(RenderTargetTest, EachFormatIsCreatedAtItsSizeAndHoldsItsRange) {
   }
 }
 
-TEST_F(RenderTargetTest, CreateAndClearPutTheBindingsBack) {
+TEST_F(RenderTargetTest, CreateAndClearPutTheBindingsAndClearColourBack) {
   RenderTarget drawn, read;
   ASSERT_TRUE(drawn.Create(4, 4, GL_RGBA8));
   ASSERT_TRUE(read.Create(4, 4, GL_RGBA8));
@@ -141,9 +141,9 @@ TEST_F(RenderTargetTest, CreateAndClearPutTheBindingsBack) {
   EXPECT_EQ(viewport[1], 2);
   EXPECT_EQ(viewport[2], 3);
   EXPECT_EQ(viewport[3], 4);
-  // Clearing leaves its clear colour behind, by design.
-  EXPECT_EQ(clearColour[0], 0.0f);
-  EXPECT_EQ(clearColour[3], 0.0f);
+  // The caller's clear colour survives the clear.
+  for (GLfloat channel : clearColour) EXPECT_EQ(channel, 0.5f);
+  glClearColor(0.f, 0.f, 0.f, 0.f);
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   target.Release();

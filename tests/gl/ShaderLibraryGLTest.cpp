@@ -6,6 +6,7 @@
 #include "LibraryReference.h"
 #include "ShaderAssembly.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -271,8 +272,10 @@ TEST_F(ShaderLibrary, InputAccessClampsToThePictureAndKeysTheMask) {
   const InputFixture input;
   const std::vector<Case> access = {
       {"srcPM( " + In::At(1, 0) + " )", In::Expected(1, 0)},
-      {"srcPM( vec2( 1.2, -0.3 ) )", In::Expected(3, 0)},  // (1, 0) × maxUV: the texel at u = 0.75
-      {"srcPM( vec2( -0.5, 1.5 ) )", In::Expected(0, 2)},  // (0, 1) × maxUV: the texel at v = 0.5
+      // Outside the picture: the visible texel at the corner, never the one across the edge
+      // (each sample stays half a texel inside the visible picture).
+      {"srcPM( vec2( 1.2, -0.3 ) )", In::Expected(2, 0)},
+      {"srcPM( vec2( -0.5, 1.5 ) )", In::Expected(0, 1)},
       {"vec4( srcRGB( " + In::At(0, 0) + " ), 0.0 )", {0, 0, 0, 0}},
       {"vec4( srcRGB( " + In::At(1, 0) + " ), 0.0 )", {0.2, 0.4, 0.6, 0}},
   };
@@ -368,6 +371,109 @@ TEST_F(ShaderLibrary, VolumeShadingLeavesEvenFieldsAndZeroAmountsAlone) {
     SetSampler(cases.program(), "maskField", 1);
     cases.Check({0, f.field->id});
   }
+}
+
+// Small 3-vectors for the reference formulas below.
+using Vec3 = std::array<double, 3>;
+Vec3 Add(Vec3 a, Vec3 b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec3 Scale(Vec3 a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+double Dot(Vec3 a, Vec3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3 Unit(Vec3 a) { return Scale(a, 1 / std::sqrt(Dot(a, a))); }
+double Clamp01(double x) { return std::min(1.0, std::max(0.0, x)); }
+double Smooth(double e0, double e1, double x) {
+  const double t = Clamp01((x - e0) / (e1 - e0));
+  return t * t * (3 - 2 * t);
+}
+
+// The ramp field of the test below, exact under linear filtering between texel centres:
+// inside the subject (r 1), g rising up the picture, b across it, luma a across it too.
+std::array<double, 4> Ramp(double u, double v) { return {1, v, u, 0.3 + 0.2 * u}; }
+
+// vol3D of the volume-shading formulas, on the ramp field.
+Vec3 Vol3DReference(Vec3 col, double u, double v, double amt) {
+  const double ex = 2.0 / 16, ey = 2.0 / 8;  // two field texels
+  const auto F = Ramp(u, v), X1 = Ramp(u + ex, v), X0 = Ramp(u - ex, v), Y1 = Ramp(u, v + ey),
+             Y0 = Ramp(u, v - ey);
+  auto height = [](const std::array<double, 4>& f) { return 0.65 * f[2] + 0.35 * f[1]; };
+  const double inside = F[0] >= 0.2 ? 1 : 0;
+  const double gx = height(X1) - height(X0), gy = height(Y1) - height(Y0);
+  const double lx = (X1[3] - X0[3]) * inside, ly = (Y1[3] - Y0[3]) * inside;
+  const double mx = X1[0] - X0[0], my = Y1[0] - Y0[0];
+  const Vec3 N = Unit({-(gx * 7 + mx * 1.2 + lx * 1.8), -(gy * 7 + my * 1.2 + ly * 1.8), 1});
+  const Vec3 Ld = Unit({-0.45, 0.55, 0.7});
+  const Vec3 H = Unit(Add(Ld, {0, 0, 1}));
+  const double flatD = 0.3 + Ld[2], flatS = std::pow(H[2], 40);
+  const double dif = (0.3 + Clamp01(Dot(N, Ld))) / flatD;
+  const double rim = std::pow(1 - Clamp01(N[2]), 1.6);
+  const double spc = std::max(std::pow(Clamp01(Dot(N, H)), 40) - flatS, 0.0);
+  const double ao = 1 - F[2] < 0.02 ? 1 : Smooth(0, 0.6, F[2]) * 0.45 + 0.55;
+  const double k = amt * Smooth(0.02, 0.25, F[0] + F[1] * 0.5);
+  Vec3 out;
+  for (int c = 0; c < 3; ++c) {
+    const double lit = col[c] * dif * ao + (col[c] * 0.6 + 0.4) * rim * 0.7 + spc * 0.55;
+    out[c] = col[c] + (lit - col[c]) * k;
+  }
+  return out;
+}
+
+// rimTube3 of the volume-shading formulas on the ramp field, without lumps.
+std::array<double, 4> RimTubeReference(double u, double v, double width, Vec3 c0, Vec3 c1,
+                                       Vec3 hi, double gloss, double inset) {
+  const double hw = 0.05 + 0.14 * width, cb = 0.5 + inset * 0.2;
+  const double w = 1 - std::abs(Ramp(u, v)[2] - cb) / hw;
+  if (w <= 0) return {0, 0, 0, 0};
+  const double ex = 1.5 / 16, ey = 1.5 / 8;
+  const double wx = std::abs(Ramp(u + ex, v)[2] - cb) - std::abs(Ramp(u - ex, v)[2] - cb);
+  const double wy = std::abs(Ramp(u, v + ey)[2] - cb) - std::abs(Ramp(u, v - ey)[2] - cb);
+  const double prof = std::sqrt(Clamp01(w));
+  const double bend = 5 / std::max(prof, 0.2) / hw;
+  const Vec3 N = Unit({wx * bend, wy * bend, 1});
+  const Vec3 Ld = Unit({-0.4, 0.6, 0.7});
+  const double df = std::max(Dot(N, Ld), 0.0);
+  const Vec3 reflected = Add(Scale(Ld, -1), Scale(N, 2 * Dot(N, Ld)));  // reflect(-Ld, N)
+  const double sp = std::pow(std::max(reflected[2], 0.0), 20 + 60 * gloss);
+  const double fr = (1 - N[2]) * (1 - N[2]);
+  const double al = Smooth(0, 0.15, w);
+  std::array<double, 4> out{};
+  for (int c = 0; c < 3; ++c)
+    out[c] = ((c0[c] + (c1[c] - c0[c]) * df) * (0.45 + 0.7 * df) + hi[c] * sp * (0.4 + gloss) +
+              c1[c] * fr * 0.35) * al;
+  out[3] = al;
+  return out;
+}
+
+TEST_F(ShaderLibrary, VolumeShadingAndRimTubeOnAShapedField) {
+  // Two field texels of a linear ramp, amplified by the shading's own factors: a few 1e-5.
+  constexpr double kField = 1e-4;
+  const Vec3 col = {0.2f, 0.5f, 0.8f};
+  auto vol = [&](double u, double v, double amt) {
+    const Vec3 c = Vol3DReference(col, u, v, amt);
+    return std::array<double, 4>{c[0], c[1], c[2], 0};
+  };
+  const std::string tube = "rimTube3( vec2( %U, 0.5 ), 0.5, vec3( 0.1, 0.2, 0.6 ), "
+                           "vec3( 0.9, 0.5, 0.2 ), vec3( 1.0 ), 0.3, 0.0, 0.0 )";
+  auto tubeAt = [&](const char* u) {
+    std::string text = tube;
+    return text.replace(text.find("%U"), 2, u);
+  };
+  auto tubeReference = [](double u) {
+    return RimTubeReference(u, 0.5, 0.5, {0.1f, 0.2f, 0.6f}, {0.9f, 0.5f, 0.2f}, {1, 1, 1}, 0.3f, 0);
+  };
+  const CaseProgram cases({
+      {"vec4( vol3D( vec3( 0.2, 0.5, 0.8 ), vec2( 0.5 ), 1.0 ), 0.0 )", vol(0.5, 0.5, 1), kField},
+      {"vec4( vol3D( vec3( 0.2, 0.5, 0.8 ), vec2( 0.4, 0.6 ), 0.35 ), 0.0 )", vol(0.4, 0.6, 0.35f),
+       kField},
+      {tubeAt("0.55"), tubeReference(0.55f), kField},  // on the outline's near side
+      {tubeAt("0.42"), tubeReference(0.42f), kField},  // on its far side, lit the other way
+      {tubeAt("0.7"), {0, 0, 0, 0}, 0},                 // beyond the tube
+  });
+  const auto field = Field([](float u, float v) {
+    const auto f = Ramp(u, v);
+    return std::array<float, 4>{float(f[0]), float(f[1]), float(f[2]), float(f[3])};
+  });
+  SetUniform(cases.program(), "fieldTexel", 1.0f / 16, 1.0f / 8);
+  SetSampler(cases.program(), "maskField", 1);
+  cases.Check({0, field->id});
 }
 
 }  // namespace

@@ -102,6 +102,14 @@ TEST_F(StateCheckTest, NamesEachKindOfChange) {
       {"viewport", [] { glViewport(1, 2, 30, 40); },
        [&] { glViewport(expected_.viewport[0], expected_.viewport[1], expected_.viewport[2], expected_.viewport[3]); },
        "viewport is 1,2,30,40, expected "},
+      {"clear colour", [] { glClearColor(0.5f, 0.f, 0.f, 1.f); },
+       [&] {
+         const auto& c = expected_.clearColour;
+         glClearColor(c[0], c[1], c[2], c[3]);
+       },
+       "clear colour is 0.5,0,0,1, expected "},
+      {"pending error", [] { glBindTexture(GL_TEXTURE_2D, 123456); }, [] {},
+       "GL error GL_INVALID_OPERATION is pending"},
   };
   for (const Fault& fault : faults) {
     fault.make();

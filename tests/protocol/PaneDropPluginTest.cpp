@@ -212,21 +212,44 @@ TEST(PaneDropPlugin, SecondInstanceSharesEveryProgram) {
   EXPECT_EQ(LivePrograms(), before) << "the last instance left programs behind";
 }
 
-TEST(PaneDropPlugin, FrameWithoutInputFailsAndLeavesTheTargetAlone) {
+TEST(PaneDropPlugin, FrameWithoutAUsableInputFailsAndLeavesTheContextAlone) {
   auto plugin = LoadPaneDrop();
   host::Instance instance(*plugin, {64, 36});
   host::HostFramebuffer target;
   target.Resize({64, 36});
-  FFGLTextureStruct* noTexture = nullptr;
   host::InputTexture texture;
   texture.Upload(Gradient({64, 36}));
   FFGLTextureStruct record = texture.Record();
   FFGLTextureStruct* one = &record;
+  FFGLTextureStruct* noTexture = nullptr;
+
+  // Texture names a host can get wrong: one deleted, one never made, one of another kind.
+  GLuint deleted = 0, volume = 0;
+  glGenTextures(1, &deleted);
+  glBindTexture(GL_TEXTURE_2D, deleted);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &deleted);
+  glGenTextures(1, &volume);
+  glBindTexture(GL_TEXTURE_3D, volume);
+  glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, 4, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_3D, 0);
+  auto withHandle = [&](GLuint handle) {
+    FFGLTextureStruct changed = record;
+    changed.Handle = handle;
+    return changed;
+  };
+  FFGLTextureStruct bad[] = {withHandle(deleted), withHandle(987654), withHandle(volume),
+                             withHandle(0)};
+  FFGLTextureStruct* badInputs[] = {&bad[0], &bad[1], &bad[2], &bad[3]};
 
   struct Case { const char* what; ProcessOpenGLStruct frame; };
   for (const Case& c : std::vector<Case>{{"zero inputs", {0, &one, target.Name()}},
                                          {"no input list", {1, nullptr, target.Name()}},
-                                         {"null first input", {1, &noTexture, target.Name()}}}) {
+                                         {"null first input", {1, &noTexture, target.Name()}},
+                                         {"deleted texture", {1, &badInputs[0], target.Name()}},
+                                         {"never-made texture", {1, &badInputs[1], target.Name()}},
+                                         {"3D texture", {1, &badInputs[2], target.Name()}},
+                                         {"texture 0", {1, &badInputs[3], target.Name()}}}) {
     SCOPED_TRACE(c.what);
     {
       host::FramebufferScope bound(target);
@@ -236,9 +259,29 @@ TEST(PaneDropPlugin, FrameWithoutInputFailsAndLeavesTheTargetAlone) {
     const host::Image output = target.Read();
     for (uint8_t byte : output.rgba) ASSERT_EQ(byte, 0);
   }
+
+  // No framebuffer bound: this context has no default framebuffer to draw into.
+  ProcessOpenGLStruct frame{1, &one, 0};
+  EXPECT_EQ(plugin->Call(FF_PROCESS_OPENGL, Pointer(&frame), instance.Handle()).UIntValue,
+            FF_FAIL);
+
+  glDeleteTextures(1, &volume);
   texture.Release();
   target.Release();
   instance.Close();
+}
+
+TEST(PaneDropPlugin, ClearColourIsHandedBackAsTheHostSetIt) {
+  auto plugin = LoadPaneDrop();
+  glClearColor(0.1f, 0.2f, 0.3f, 0.4f);  // the context check compares it after every call
+  host::Instance instance(*plugin, {64, 36});
+  RenderOnce(instance, Gradient({64, 36}));  // the first frame creates and clears fields
+  instance.Resize({36, 64});
+  RenderOnce(instance, Gradient({36, 64}));  // a new aspect rebuilds them
+  instance.Set("Render_Scale", "50%");
+  RenderOnce(instance, Gradient({36, 64}));  // a scaled frame clears its output target
+  instance.Close();
+  glClearColor(0.f, 0.f, 0.f, 0.f);
 }
 
 TEST(PaneDropPlugin, BadCallsAreAnsweredWithoutHarm) {
@@ -299,8 +342,6 @@ TEST(PaneDropPlugin, BadCallsAreAnsweredWithoutHarm) {
       {"set time, no instance", FF_SET_TIME, Pointer(nullptr), nullptr, FF_FAIL},
       {"delete, no instance", FF_DEINSTANTIATE_GL, Number(0), nullptr, FF_FAIL},
       {"delete, not an instance", FF_DEINSTANTIATE_GL, Number(0), &notAnInstance, FF_FAIL},
-      {"second initialise", FF_INITIALISE_V2, Number(0), nullptr, FF_FAIL},
-      {"de-initialise while an instance lives", FF_DEINITIALISE, Number(0), nullptr, FF_FAIL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -319,6 +360,33 @@ TEST(PaneDropPlugin, DeinitialiseThenInitialiseAgain) {
   EXPECT_EQ(plugin->Call(FF_DEINITIALISE, Number(0)).UIntValue, FF_SUCCESS);
   EXPECT_EQ(plugin->Call(FF_INITIALISE_V2, Number(0)).UIntValue, FF_SUCCESS);
   EXPECT_EQ(plugin->Call(FF_GET_NUM_PARAMETERS, Number(0)).UIntValue, 30u);
+}
+
+// A host that loads the library for several layers gets the one module each time and
+// initialises it again each time.
+TEST(PaneDropPlugin, InitialisationsAreCountedAndShareOnePrototype) {
+  auto plugin = LoadPaneDrop();  // initialised once by the opening sequence
+  auto call = [&](uint32_t code, FFMixed input = Number(0), void* instance = nullptr) {
+    return plugin->Call(code, input, instance).UIntValue;
+  };
+  auto firstName = [&] { return plugin->Call(FF_GET_PARAMETER_NAME, Number(0)).PointerValue; };
+  const void* prototypeName = firstName();
+  ASSERT_EQ(call(FF_INITIALISE_V2), FF_SUCCESS) << "a second layer's load";
+  EXPECT_EQ(firstName(), prototypeName) << "the second initialise made another prototype";
+
+  host::Instance instance(*plugin, {64, 36});
+  EXPECT_EQ(call(FF_DEINITIALISE), FF_SUCCESS);
+  EXPECT_EQ(firstName(), prototypeName) << "one initialisation is still outstanding";
+  EXPECT_EQ(call(FF_DEINITIALISE), FF_SUCCESS) << "instances do not hold the prototype";
+  EXPECT_EQ(call(FF_DEINITIALISE), FF_FAIL) << "nothing left to take back";
+
+  // The instance outlives the prototype.
+  host::InputTexture input;
+  input.Upload(Gradient({64, 36}));
+  FloatTarget target({64, 36});
+  EXPECT_EQ(target.Process(*plugin, instance.Handle(), input), FF_SUCCESS);
+  input.Release();
+  instance.Close();
 }
 
 TEST(PaneDropPlugin, ParameterQueriesWorkBeforeInitialise) {

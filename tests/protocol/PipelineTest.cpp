@@ -95,25 +95,22 @@ TEST(Pipeline, TwoInstancesAtOneScaledSizeRenderOneAfterTheOther) {
   blue.Close();
 }
 
-TEST(Pipeline, FieldsThatCannotBeCreatedFailTheFrameUntilTheViewportAllowsThem) {
+TEST(Pipeline, TallNarrowViewportsRender) {
+  // Vertical strips: fields at these aspects would exceed the GL texture size limit.
   auto plugin = LoadChecked(PASS_PROBE_PATH);
-  host::Instance instance(*plugin, {16, 16});
   host::InputTexture input;
   input.Upload(Solid({16, 16}, 0, 255, 0));
   FloatTarget target({16, 16});
-  target.Fill(kMarker);
-
-  // An instance viewport this tall asks for fields far beyond any texture size (a size
-  // that crashes the software rasteriser if it is ever passed on to it).
-  instance.Resize({1, 100000});
-  EXPECT_EQ(target.Process(*plugin, instance.Handle(), input), FF_FAIL);
-  EXPECT_EQ(target.Pixel(3, 3), kMarker);
-
-  instance.Resize({16, 16});
-  EXPECT_EQ(target.Process(*plugin, instance.Handle(), input), FF_SUCCESS);
-  EXPECT_EQ(target.Pixel(3, 3), (std::array<float, 4>{0.f, 1.f, 0.f, 1.f}));
+  for (host::Size viewport : {host::Size{8, 1920}, host::Size{40, 1440}, host::Size{100, 3500},
+                              host::Size{1, 100000}}) {
+    SCOPED_TRACE(std::to_string(viewport.width) + "x" + std::to_string(viewport.height));
+    host::Instance instance(*plugin, viewport);
+    target.Fill(kMarker);
+    ASSERT_EQ(target.Process(*plugin, instance.Handle(), input), FF_SUCCESS);
+    EXPECT_EQ(target.Pixel(3, 3), (std::array<float, 4>{0.f, 1.f, 0.f, 1.f}));
+    instance.Close();
+  }
   input.Release();
-  instance.Close();
 }
 
 TEST(Pipeline, FixedPreTableIsFullFloatAtEverySizeAndScale) {
@@ -135,4 +132,46 @@ TEST(Pipeline, FixedPreTableIsFullFloatAtEverySizeAndScale) {
       input.Release();
       instance.Close();
     }
+}
+
+TEST(Pipeline, SamplersWithoutATextureReadTransparentBlack) {
+  // Unbound samplers would read unit 0, the input; in a host they may read any texture
+  // another plugin left bound.
+  auto plugin = LoadChecked(BLANK_PROBE_PATH);
+  host::InputTexture input;
+  input.Upload(Solid({16, 16}, 255, 255, 255));
+  for (const char* scale : {"Full", "50%"}) {
+    SCOPED_TRACE(scale);
+    host::Instance instance(*plugin, {16, 16});
+    instance.Set("Render_Scale", scale);
+    FloatTarget target({16, 16});
+    target.Fill(kMarker);
+    for (int frame = 0; frame < 2; ++frame) {
+      ASSERT_EQ(target.Process(*plugin, instance.Handle(), input), FF_SUCCESS);
+      for (uint32_t y = 0; y < 16; y += 3)
+        for (uint32_t x = 0; x < 16; x += 3)
+          ASSERT_EQ(target.Pixel(x, y), (std::array<float, 4>{0.f, 0.f, 0.f, 0.f})) << x << "," << y;
+    }
+    instance.Close();
+  }
+  input.Release();
+}
+
+TEST(Pipeline, PastFramesHoldOnlyThePicture) {
+  // A green picture in a texture padded with magenta and wrapped with GL_REPEAT: filtering
+  // across any edge of the picture would bring in red.
+  auto plugin = LoadChecked(ECHO_PROBE_PATH);
+  host::InputTexture input;
+  input.Upload(Solid({8, 6}, 0, 255, 0), 5);
+  for (host::Size size : {host::Size{64, 40}, host::Size{16, 12}, host::Size{8, 8}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    host::Instance instance(*plugin, size);
+    FloatTarget target(size);
+    ASSERT_EQ(target.Process(*plugin, instance.Handle(), input), FF_SUCCESS);
+    const std::vector<float> pixels = target.Pixels();
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      ASSERT_EQ(pixels[i], 0.f) << "pixel " << i / 4 % size.width << "," << i / 4 / size.width;
+    instance.Close();
+  }
+  input.Release();
 }

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,23 +76,53 @@ ShaderSwitches PaneDropSwitches() {
   return switches;
 }
 
+// Checks that `pieces` stand in `text` in this order, the first at its very start.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  EXPECT_EQ(text.compare(0, pieces[0].size(), pieces[0]), 0) << "does not start with " << pieces[0];
+  size_t at = 0;
+  for (const std::string& piece : pieces) {
+    const size_t found = text.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << piece;
+    at = found + piece.size();
+  }
+}
+
+// Direct calls of the seven built-ins that must reach their safe versions, from `from` on.
+std::vector<std::string> DirectCalls(const std::string& text, size_t from) {
+  std::vector<std::string> calls;
+  auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (const std::string name : {"smoothstep", "normalize", "sqrt", "pow", "atan", "log2", "log"})
+    for (size_t at = text.find(name, from); at != std::string::npos; at = text.find(name, at + 1)) {
+      const size_t after = text.find_first_not_of(" \t", at + name.size());
+      const bool call = after != std::string::npos && text[after] == '(';
+      const bool standsAlone = !identifierChar(text[at - 1]) && text[at - 1] != '.';
+      if (call && standsAlone) calls.push_back(text.substr(at, 40));
+    }
+  return calls;
+}
+
+const char* const kSafeMathStart = "\n// Numerically safe stand-ins for GLSL built-ins";
+const char* const kLibraryStart =
+    "// ---------------------------------------------------------------- TeskFX common";
+const char* const kLibraryEnd =
+    "// ---------------------------------------------------------------- end common";
+
 TEST(AssembleEffectShaders, MainVariantStacksDeclarationsSafeMathLibraryBodyAndWrapper) {
   const std::string body = "void main() { fragColor = texture(inputTexture, i_uv); }\n";
-  const std::string expected =
-      "#define FX_GENERIC_INERTIA 1\n"
-      "#define FX_MAKE_3D 0\n"
-      "#define FX_MOTION_REVEAL 1\n"
-      "#define FX_BRAND 0\n"
-      "vec2 fxUV;\n"
-      "vec2 fxUV0;\n"
-      "uniform sampler2D revealField;\n"
-      "uniform sampler2D inertiaField;\n"
-      "uniform float fxInertiaPre;\n" +
-      std::string(kSafeMathFS) +
-      RewriteSafeMath(std::string(kCommonFS) +
-                      "void fxMainTesk() { fragColor = texture(inputTexture, fxUV); }\n" +
-                      kMainWrapFS);
-  EXPECT_EQ(AssembleEffectShaders(body, PaneDropSwitches()).main, expected);
+  const std::string main = AssembleEffectShaders(body, PaneDropSwitches()).main;
+  ExpectInOrder(main, {
+      "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 1\n"
+      "#define FX_BRAND 0\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
+      "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n" + std::string(kSafeMathStart),
+      // The safe versions themselves call the built-ins.
+      "float fxPow( float x, float y ) { return pow( max( x, 1e-30 ), y ); }",
+      kLibraryStart,
+      "return fxSmoothstep( Luma_Key - 0.04, Luma_Key + 0.04, luma( srcRGB( p ) ) ) * keep;",
+      kLibraryEnd,
+      "void fxMainTesk() { fragColor = texture(inputTexture, fxUV); }\n",
+      "void main()\n{\n\tvec2 uv0 = i_uv / maxUV;",  // the wrapper keeps its own i_uv
+  });
+  EXPECT_EQ(DirectCalls(main, main.find(kLibraryStart)), std::vector<std::string>{});
 }
 
 TEST(AssembleEffectShaders, DefinesFollowTheSwitches) {
@@ -143,16 +175,20 @@ TEST(AssembleEffectShaders, PreAndStateVariantsWrapTheirFunctionWithoutMainDecla
       {"pre", shaders.pre, "#define FX_PRE 1\n", "clamp( fxPre( i_uv / maxUV ), -65000.0, 65000.0 )"},
       {"state", shaders.state, "#define FX_STATE 1\n", "clamp( fxState( i_uv / maxUV ), 0.0, 65000.0 )"},
   };
-  const std::string library = RewriteSafeMath(kCommonFS);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string head = c.feature + std::string("vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n") +
-                             kSafeMathFS + library +
-                             "vec4 fxPre(vec2 p) { return vec4(p, 0.0, 1.0); }\n"
-                             "vec4 fxState(vec2 p) { return stateAt(p); }\n"
-                             "void fxUnusedMainTesk() { fragColor = srcPM(i_uv / maxUV); }\n";
-    EXPECT_EQ(c.code.substr(0, head.size()), head);
-    EXPECT_NE(c.code.find(c.call, head.size()), std::string::npos);
+    ExpectInOrder(c.code, {
+        c.feature + std::string("vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n") +
+            kSafeMathStart,
+        kLibraryStart,
+        "return fxSmoothstep( Luma_Key - 0.04, Luma_Key + 0.04, luma( srcRGB( p ) ) ) * keep;",
+        kLibraryEnd,
+        "vec4 fxPre(vec2 p) { return vec4(p, 0.0, 1.0); }\n"
+        "vec4 fxState(vec2 p) { return stateAt(p); }\n"
+        "void fxUnusedMainTesk() { fragColor = srcPM(i_uv / maxUV); }\n",
+        c.call,
+    });
+    EXPECT_EQ(DirectCalls(c.code, c.code.find(kLibraryStart)), std::vector<std::string>{});
     EXPECT_EQ(c.code.find("inertiaField"), std::string::npos) << "main-only declarations or wrapper";
   }
 }

@@ -30,6 +30,9 @@ TEST(FieldSize, IsFixedWidthAtTheViewportAspect) {
       {{4000, 100}, 16},   // 12 lifted to the minimum
       {{10000, 100}, 16},  // 4.8 lifted to the minimum
       {{0, 0}, 480},       // an empty viewport counts as 1 x 1
+      {{480, 1920}, 1920},  // the tallest aspect kept as it is
+      {{8, 1920}, 1920},    // taller strips are capped
+      {{1, 100000}, 1920},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "viewport " << c.viewport);

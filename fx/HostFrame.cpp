@@ -1,0 +1,21 @@
+#include "HostFrame.h"
+
+#include <GL/glew.h>
+
+namespace fx {
+
+bool IsUsableInput(const FFGLTextureStruct& input) {
+  if (input.Handle == 0 || !glIsTexture(input.Handle)) return false;
+  // The texture's kind can be asked without binding it only with direct state access;
+  // older contexts are trusted to hand a 2D texture.
+  if (!GLEW_VERSION_4_5 && !GLEW_ARB_direct_state_access) return true;
+  GLint target = 0;
+  glGetTextureParameteriv(input.Handle, GL_TEXTURE_TARGET, &target);
+  return target == GL_TEXTURE_2D;
+}
+
+bool CanDrawIntoBoundFramebuffer() {
+  return glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace fx

@@ -1,0 +1,16 @@
+// Checks of what the host hands a frame, made before any GL call that would leave an
+// error behind for the host when the answer is no.
+#pragma once
+
+#include "FFGL.h"
+
+namespace fx {
+
+// The input names a live 2D texture of the current context: not 0, deleted, never made
+// or a texture of another kind.
+bool IsUsableInput(const FFGLTextureStruct& input);
+// The framebuffer bound for drawing is complete (a context without a default framebuffer
+// has none bound at 0).
+bool CanDrawIntoBoundFramebuffer();
+
+}  // namespace fx

@@ -1,0 +1,5 @@
+// The newest past frame over the whole output.
+void main()
+{
+	fragColor = echoAt( 0, i_uv / maxUV );
+}
