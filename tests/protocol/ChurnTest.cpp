@@ -26,7 +26,7 @@ TEST(Churn, InstancesMadeRenderedAndDeletedAtChangingSizes) {
   host::InputTexture input;
   host::HostFramebuffer target;
   for (int cycle = 0; cycle < cycles; ++cycle) {
-    const host::Size size{16 + random() % 240, 16 + random() % 240};
+    const host::Size size{uint32_t(16 + random() % 240), uint32_t(16 + random() % 240)};
     SCOPED_TRACE("cycle " + std::to_string(cycle) + ", " + std::to_string(size.width) + "x" +
                  std::to_string(size.height));
     host::Instance instance(*plugin, size);
