@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -30,6 +31,12 @@ struct Readback {
   // True when every channel of every texel is a finite number.
   bool AllFinite() const;
 };
+
+// GLSL's smoothstep, written out for references.
+inline double Smoothstep(double a, double b, double x) {
+  const double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
+  return t * t * (3.0 - 2.0 * t);
+}
 
 // A picture of width x height filled by `texel(x, y)`, as an RGBA32F texture.
 template <typename Fill>

@@ -10,16 +10,12 @@ namespace {
 using analysis_test::Picture;
 using analysis_test::Readback;
 using analysis_test::Rig;
+using analysis_test::Smoothstep;
 using analysis_test::Texel;
 using gltest::FloatTexture;
 
 // Half floats hold about three decimal digits.
 constexpr float kHalf = 2e-3f;
-
-double Smoothstep(double a, double b, double x) {
-  const double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
-  return t * t * (3.0 - 2.0 * t);
-}
 
 class MaskField : public analysis_test::RigTest {
  protected:

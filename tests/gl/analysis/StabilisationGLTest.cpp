@@ -17,6 +17,16 @@ using gltest::FloatTexture;
 constexpr int kSize = 8;
 constexpr float kStep = 1.f / 255.f;  // the stabilised pair is 8-bit
 
+// Person scope, Edge_Smooth 0.8, no reveal, over a kSize x kSize input at full scale.
+fx::StabStage::Request PersonRequest() {
+  fx::StabStage::Request request;
+  request.personScope = true;
+  request.edgeSmooth = 0.8f;
+  request.hardwareWidth = request.hardwareHeight = kSize;
+  request.render = fx::Size{kSize, kSize};
+  return request;
+}
+
 class Stabilisation : public analysis_test::RigTest {
  protected:
   Stabilisation() : RigTest(fx::Size{16, 16}) {}
@@ -28,12 +38,7 @@ class Stabilisation : public analysis_test::RigTest {
       return Texel{straight[0] * alpha, straight[1] * alpha, straight[2] * alpha, alpha};
     });
     FloatTexture input(kSize, kSize, texels);
-    fx::StabStage::Request request;
-    request.personScope = true;
-    request.edgeSmooth = 0.8f;
-    request.hardwareWidth = request.hardwareHeight = kSize;
-    request.render = fx::Size{kSize, kSize};
-    EXPECT_TRUE(rig_->stab.Prepare(request));
+    EXPECT_TRUE(rig_->stab.Prepare(PersonRequest()));
     fx::StabStage::PassValues values;
     values.hostInput = input.id;
     values.amin = kAmin;
@@ -97,12 +102,7 @@ TEST_F(Stabilisation, CoversTheWholeAllocatedInputSoMaxUVKeepsItsMeaning) {
     return x < 6 && y < 5 ? Texel{0, float(x) / 8.f, float(y) / 8.f, 1} : Texel{1, 0, 0, 1};
   });
   FloatTexture input(kSize, kSize, texels);
-  fx::StabStage::Request request;
-  request.personScope = true;
-  request.edgeSmooth = 0.8f;
-  request.hardwareWidth = request.hardwareHeight = kSize;
-  request.render = fx::Size{kSize, kSize};
-  ASSERT_TRUE(rig_->stab.Prepare(request));
+  ASSERT_TRUE(rig_->stab.Prepare(PersonRequest()));
   fx::StabStage::PassValues values;
   values.hostInput = input.id;
   rig_->stab.Run(values, rig_->quad);
