@@ -19,6 +19,7 @@ std::vector<fx::Specialisation> PaneDropSpecialisations() {
 
 PICT_PaneDrop::PICT_PaneDrop() {
   EnablePre(40, 3);
+  EnableTiles();
   AddParam(ParamOption::Create("Mode", {"Falling Mirrors", "Shatter", "Slices H", "Slices V"}, 0));
   AddParam(ParamOption::Create("Content", {"Whole Source", "Piece of Source"}, 0));
   AddParam(ParamRange::Create("Count", 20.f, {4.f, 40.f}));

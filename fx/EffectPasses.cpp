@@ -8,6 +8,7 @@ namespace fx {
 namespace {
 
 constexpr GLuint kPreUnit = 4;
+constexpr GLuint kTileUnit = 7;
 constexpr GLuint kStateUnit = 8;
 constexpr GLenum kStateFormat = GL_RGBA16F;
 
@@ -47,6 +48,39 @@ void PrePass::BindResult(ffglex::FFGLShader& shader, PassTextures& textures) con
   if (size_.IsEmpty()) return;
   textures.Bind("preTex", kPreUnit, target_.TextureName());
   shader.Set("preTexel", 1.f / float(size_.width), 1.f / float(size_.height));
+}
+
+bool TilePass::Compile(const std::string& fragmentShader) {
+  return shader_.Compile(ffglqs::QuickStartVertexShader(), fragmentShader);
+}
+
+void TilePass::Release() {
+  shader_.Release();
+  target_.Release();
+  size_ = Size{};
+  drawn_ = false;
+}
+
+void TilePass::Run(Size frame, const EffectInputs& inputs, const ffglex::FFGLScreenQuad& quad) {
+  const Size tiles{(frame.width + kTileSide - 1) / kTileSide,
+                   (frame.height + kTileSide - 1) / kTileSide};
+  if (!(tiles == size_ && target_.Exists()))
+    size_ = target_.Recreate(tiles.width, tiles.height, GL_RGBA32F) ? tiles : Size{};
+  drawn_ = !size_.IsEmpty() && shader_.IsReady();
+  if (!drawn_) return;
+  ffglex::ScopedFBOBinding framebuffer(target_.FramebufferName());
+  ffglex::ScopedViewport viewport(0, 0, size_.width, size_.height);
+  ffglex::ScopedShaderBinding program(shader_.GetGLID());
+  PassTextures textures(shader_);
+  inputs(shader_, textures);
+  shader_.Set("fxTileSide", float(kTileSide));
+  quad.Draw();
+}
+
+void TilePass::BindResult(ffglex::FFGLShader& shader, PassTextures& textures) const {
+  shader.Set("fxTilesReady", drawn_ ? 1.f : 0.f);
+  shader.Set("fxTileSide", float(kTileSide));
+  if (drawn_) textures.Bind("tileTex", kTileUnit, target_.TextureName());
 }
 
 bool StateMemory::Compile(const std::string& fragmentShader) {

@@ -1,7 +1,8 @@
 // The effect's own passes before the main pass: the pre pass, drawn once per frame into a
-// small target the main pass reads as `preTex`, and the state memory, a pair that survives
-// from frame to frame and is read as `stateTex`. Both run the effect's variant programs
-// with the same inputs as the main pass, sent by the engine through `EffectInputs`.
+// small target the main pass reads as `preTex`; the tile pass, one value per square tile of
+// the frame, read as `tileTex`; and the state memory, a pair that survives from frame to
+// frame and is read as `stateTex`. They run the effect's variant programs with the same
+// inputs as the main pass, sent by the engine through `EffectInputs`.
 #pragma once
 
 #include <functional>
@@ -41,6 +42,31 @@ class PrePass {
   ffglex::FFGLShader shader_;
   RenderTarget target_;
   Size size_;
+};
+
+// What the effect works out once per tile for every pixel of it, typically which of its
+// elements can reach the tile, so that the main pass leaves the others out.
+class TilePass {
+ public:
+  // Pixels per tile side.
+  static constexpr int kTileSide = 16;
+
+  // Pairs the quick-start vertex stage with the tile variant of the effect.
+  bool Compile(const std::string& fragmentShader);
+  // Releases the program and the target.
+  void Release();
+
+  // Sizes the target to cover `frame` with tiles and draws the tile program into it.
+  void Run(Size frame, const EffectInputs& inputs, const ffglex::FFGLScreenQuad& quad);
+  // `tileTex`, `fxTileSide` and `fxTilesReady` for the main pass; when no tiles were drawn
+  // this frame `fxTilesReady` is 0 and the main pass takes its fallback everywhere.
+  void BindResult(ffglex::FFGLShader& shader, PassTextures& textures) const;
+
+ private:
+  ffglex::FFGLShader shader_;
+  RenderTarget target_;
+  Size size_;
+  bool drawn_ = false;
 };
 
 class StateMemory {

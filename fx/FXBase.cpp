@@ -23,6 +23,8 @@ void FXBase::EnablePre(int width, int height) {
   preFixedSize_ = fx::Size{width, height};
 }
 
+void FXBase::EnableTiles() { tilesEnabled_ = true; }
+
 void FXBase::EnableState(float scale, int iterations) {
   stateEnabled_ = true;
   stateScale_ = scale;
@@ -57,6 +59,7 @@ void FXBase::BuildEffect(const std::string& body, bool make3D, int autoMaterial,
   switches.make3D = make3D;
   switches.preEnabled = preEnabled_;
   switches.stateEnabled = stateEnabled_;
+  switches.tilesEnabled = tilesEnabled_;
   switches.brand = brand_;
   switches.engineMotionParams = motionReveal_;
   switches.bodyHandlesInertia = bodyHandlesInertia;
@@ -67,6 +70,7 @@ void FXBase::BuildEffect(const std::string& body, bool make3D, int autoMaterial,
   mainSource_ = shaders.main;
   SetFragmentShaderCode(std::move(shaders.main));
   preSource_ = std::move(shaders.pre);
+  tilesSource_ = std::move(shaders.tiles);
   stateSource_ = std::move(shaders.state);
 }
 
@@ -108,6 +112,7 @@ FFResult FXBase::OnInit() {
       (!motionAnalysis_ || motionPass_.Compile()) &&
       (!stateEnabled_ || state_.Compile(ComposeFragmentShader(stateSource_))) &&
       (!preEnabled_ || pre_.Compile(ComposeFragmentShader(preSource_))) &&
+      (!tilesEnabled_ || tiles_.Compile(ComposeFragmentShader(tilesSource_))) &&
       (!history_ || history_->Compile()) && physicsPass_.Compile() && stab_.Compile() &&
       maskPass_.CompileSmoothing() && (!genericInertia_ || inertiaPass_.Compile());
   return built ? FF_SUCCESS : FF_FAIL;
@@ -121,6 +126,7 @@ void FXBase::OnClean() {
   physicsPass_.Release();
   inertiaPass_.Release();
   pre_.Release();
+  tiles_.Release();
   state_.Release();
   if (history_) history_->Release();
   scaledOutput_.Release();
@@ -292,6 +298,16 @@ void FXBase::RunEffectPasses(const FrameValues& frame) {
         },
         quad());
   }
+  if (tilesEnabled_) {
+    const fx::Size frameSize = frame.scaled ? frame.render : frame.size;
+    tiles_.Run(
+        frameSize,
+        [&](ffglex::FFGLShader& shader, fx::PassTextures& textures) {
+          SendEffectInputs(shader, textures, frame, frameSize);
+          if (preEnabled_) pre_.BindResult(shader, textures);
+        },
+        quad());
+  }
   diag::MarkStage(diag::kState);
   if (stateEnabled_) {
     const fx::Size size = fx::StateSize(frame.size, stateScale_);
@@ -374,6 +390,7 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output) {
     if (history_) history_->BindResult(shader, textures, hostTime());
     if (stateEnabled_) state_.BindResult(shader, textures);
     if (preEnabled_) pre_.BindResult(shader, textures);
+    if (tilesEnabled_) tiles_.BindResult(shader, textures);
     textures.BindBlankToTheRest(frame.blank);
 
     if (brand_) BindBrandInputs(shader.GetGLID());

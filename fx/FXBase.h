@@ -35,6 +35,8 @@ class FXBase : public ffglqs::Effect {
 
   // Pre pass with a fixed table of width x height texels (four 32-bit float channels).
   void EnablePre(int width, int height);
+  // Tile pass: the body's fxTile once per tile of the frame, read back by fxTileAt.
+  void EnableTiles();
   // State memory at `scale` of the frame, updated `iterations` times per frame.
   void EnableState(float scale, int iterations);
   // `count` (1..4) past input frames at `scale` of the frame, captured every "Delay"
@@ -112,6 +114,7 @@ class FXBase : public ffglqs::Effect {
   bool genericInertia_ = false;
   bool preEnabled_ = false;
   fx::Size preFixedSize_;
+  bool tilesEnabled_ = false;
   bool stateEnabled_ = false;
   float stateScale_ = fx::kDefaultStateScale;
   int stateIterations_ = 1;
@@ -119,6 +122,7 @@ class FXBase : public ffglqs::Effect {
   float defaultCaptureInterval_ = 0.1f;
   std::string mainSource_;
   std::string preSource_;
+  std::string tilesSource_;
   std::string stateSource_;
 
   // Targets and programs, released at every GL teardown.
@@ -129,6 +133,7 @@ class FXBase : public ffglqs::Effect {
   fx::PhysicsPass physicsPass_;
   fx::InertiaPass inertiaPass_;
   fx::PrePass pre_;
+  fx::TilePass tiles_;
   fx::StateMemory state_;
   std::unique_ptr<fx::EchoHistory> history_;
   fx::ScaledOutput scaledOutput_;

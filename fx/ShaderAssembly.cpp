@@ -3,6 +3,7 @@
 #include "shaders/Common.h"
 #include "shaders/MainWrap.h"
 #include "shaders/SafeMath.h"
+#include "shaders/TileLookup.h"
 
 namespace fx {
 namespace {
@@ -51,22 +52,42 @@ std::string MainDeclarations(const ShaderSwitches& switches) {
          "uniform float fxInertiaPre;\n";
 }
 
+// Every variant of a body with a tile pass can call fxTileAt; only the main pass is given
+// tiles to read.
+std::string TileLookup(const ShaderSwitches& switches) {
+  return switches.tilesEnabled ? kTileLookupFS : "";
+}
+
 std::string MainVariant(std::string body, const ShaderSwitches& switches) {
   ReplaceFirst(body, "void main()", "void fxMainTesk()");
   ReplaceAll(body, "i_uv", "fxUV");
   return MainDeclarations(switches) + kSafeMathFS +
-         RewriteSafeMath(kCommonFS + body + kMainWrapFS);
+         RewriteSafeMath(kCommonFS + TileLookup(switches) + body + kMainWrapFS);
 }
 
 // Pre and state variants: the body's own main is kept but never called; a main of their
 // own writes `function` at the picture position, clamped to what a float target holds.
-std::string TableVariant(std::string body, const std::string& feature,
-                         const std::string& function, const std::string& lowest) {
+std::string TableVariant(std::string body, const ShaderSwitches& switches,
+                         const std::string& feature, const std::string& function,
+                         const std::string& lowest) {
   ReplaceFirst(body, "void main()", "void fxUnusedMainTesk()");
   const std::string wrapper = "\nvoid main() { fragColor = clamp( " + function +
                               "( i_uv / maxUV ), " + lowest + ", 65000.0 ); }\n";
   return "#define " + feature + " 1\n" + kVariantGlobals + kSafeMathFS +
-         RewriteSafeMath(kCommonFS + body + wrapper);
+         RewriteSafeMath(kCommonFS + TileLookup(switches) + body + wrapper);
+}
+
+// The tile variant: one fragment per tile of fxTileSide x fxTileSide frame pixels writes
+// fxTile over the tile's rectangle of picture positions, unclamped (its values are exact
+// integers that a float target holds).
+std::string TileVariant(std::string body, const ShaderSwitches& switches) {
+  ReplaceFirst(body, "void main()", "void fxUnusedMainTesk()");
+  const std::string wrapper =
+      "\nvoid main()\n{\n"
+      "\tvec2 lo = floor( gl_FragCoord.xy ) * fxTileSide / resolution;\n"
+      "\tfragColor = fxTile( lo, min( lo + fxTileSide / resolution, vec2( 1.0 ) ) );\n}\n";
+  return "#define FX_TILE 1\n" + std::string(kVariantGlobals) + kSafeMathFS +
+         RewriteSafeMath(kCommonFS + TileLookup(switches) + body + wrapper);
 }
 
 }  // namespace
@@ -74,9 +95,10 @@ std::string TableVariant(std::string body, const std::string& feature,
 EffectShaders AssembleEffectShaders(const std::string& body, const ShaderSwitches& switches) {
   EffectShaders shaders;
   shaders.main = MainVariant(body, switches);
-  if (switches.preEnabled) shaders.pre = TableVariant(body, "FX_PRE", "fxPre", "-65000.0");
+  if (switches.preEnabled) shaders.pre = TableVariant(body, switches, "FX_PRE", "fxPre", "-65000.0");
   if (switches.stateEnabled)
-    shaders.state = TableVariant(body, "FX_STATE", "fxState", "0.0");
+    shaders.state = TableVariant(body, switches, "FX_STATE", "fxState", "0.0");
+  if (switches.tilesEnabled) shaders.tiles = TileVariant(body, switches);
   return shaders;
 }
 

@@ -1,4 +1,4 @@
-// Turns an effect body into the fragment codes of its main, pre and state programs:
+// Turns an effect body into the fragment codes of its main, pre, state and tile programs:
 // feature defines and globals, the safe-math block, the common library, the body and a
 // wrapper main. The codes still lack the SDK prelude (version, default uniforms, one
 // uniform per parameter), which the SDK puts in front when it compiles them.
@@ -13,16 +13,18 @@ struct ShaderSwitches {
   bool make3D = false;              // the wrapper applies make3DPM scaled by Studio_3D
   bool preEnabled = false;          // build the pre variant (the body defines fxPre)
   bool stateEnabled = false;        // build the state variant (the body defines fxState)
+  bool tilesEnabled = false;        // build the tile variant (the body defines fxTile)
   bool brand = false;               // brand overlay (never set in this system)
   bool engineMotionParams = false;  // the engine declared Motion_Mode/Motion: reveal on
   bool bodyHandlesInertia = false;  // the body rides the body itself: no generic inertia
 };
 
-// Fragment codes of one effect; pre and state are empty when not enabled.
+// Fragment codes of one effect; pre, state and tiles are empty when not enabled.
 struct EffectShaders {
   std::string main;
   std::string pre;
   std::string state;
+  std::string tiles;
 };
 
 EffectShaders AssembleEffectShaders(const std::string& body, const ShaderSwitches& switches);

@@ -219,6 +219,93 @@ vec2 sideShift( Piece p )
 	return vec2( sin( p.flip ), 0.35 * sin( p.ang * 1.3 ) ) * Thickness * 0.16;
 }
 
+// How far from its centre pane p can show, for the cull of the main pass: a shatter
+// cell's seed can win a pixel up to 1.85 cells per axis from it, other panes reach 1.5
+// times their larger half extent.
+float paneReach( Piece p, int mode, float N, float cols, float rows, vec2 cs )
+{
+	if( mode == 1 ) return length( cs * 1.85 + 1e-4 );
+	vec2 ext = paneExtent( p, mode, N, cols, rows );
+	return max( ext.x, ext.y ) * 1.5;
+}
+
+// Below this a pane's floor shadow is left out where the tile pass finds it everywhere in
+// a tile; the shadow's darkness would change by less than 1/2000.
+float shadowFloor() { return 1e-3; }
+
+// Sets of panes as two words of bits: panes 0..31 and 32..39.
+int nextPane( inout uvec2 set )
+{
+	if( set.x != 0u )
+	{
+		int i = findLSB( set.x );
+		set.x &= set.x - 1u;
+		return i;
+	}
+	int i = 32 + findLSB( set.y );
+	set.y &= set.y - 1u;
+	return i;
+}
+
+// The tile pass stores each set as two exact 20-bit integers (panes 0..19 and 20..39),
+// which a float channel holds.
+vec2 packPanes( uvec2 set )
+{
+	uint low = set.x & 0xFFFFFu;
+	uint high = ( set.x >> 20u ) | ( set.y << 12u );
+	return vec2( float( low ), float( high ) );
+}
+
+uvec2 unpackPanes( vec2 words )
+{
+	uint low = uint( words.x ), high = uint( words.y );
+	return uvec2( low | ( high << 20u ), high >> 12u );
+}
+
+// For the tile of picture positions uvLo..uvHi: in .xy the panes that can reach some pixel
+// of it, in .zw those whose floor shadow can reach it above shadowFloor().
+vec4 fxTile( vec2 uvLo, vec2 uvHi )
+{
+	vec2 lo = toP( uvLo ), hi = toP( uvHi );
+	int mode = int( Mode + 0.5 );
+	int N = int( Count + 0.5 );
+	float Nf = float( N );
+	float cols = ceil( sqrt( Nf * ASPECT() ) );
+	float rows = ceil( Nf / cols );
+	vec2 cs = vec2( ASPECT(), 1.0 ) / vec2( cols, rows );
+	float fy = floorY();
+	bool shadows = Floor > 0.5 && Shadow > 0.0;
+	uvec2 near = uvec2( 0u ), shade = uvec2( 0u );
+	for( int i = 0; i < 40; i++ )
+	{
+		if( i >= N ) break;
+		Piece p = pieceT( i );
+		if( p.alpha <= 0.001 ) continue;
+		uvec2 bit = i < 32 ? uvec2( 1u << uint( i ), 0u ) : uvec2( 0u, 1u << uint( i - 32 ) );
+		// Nearest point of the tile to the pane's centre; a little slack for rounding.
+		vec2 q = clamp( p.pos, lo, hi );
+		if( length( q - p.pos ) <= paneReach( p, mode, Nf, cols, rows, cs ) * 1.001 + 1e-4 )
+			near |= bit;
+		if( shadows )
+		{
+			vec2 ext = paneExtent( p, mode, Nf, cols, rows );
+			vec2 sp = vec2( clamp( p.pos.x, lo.x, hi.x ) - p.pos.x, ( clamp( fy, lo.y, hi.y ) - fy ) * 6.0 );
+			float strongest = exp( -dot( sp, sp ) / ( ext.x * ext.x * 1.2 + 1e-4 ) ) *
+			                  exp( -max( p.pos.y - fy, 0.0 ) * 4.0 ) * p.alpha;
+			if( strongest >= shadowFloor() ) shade |= bit;
+		}
+	}
+	return vec4( packPanes( near ), packPanes( shade ) );
+}
+
+// The panes worth looking at for the pixel at uv: those the tile pass left in, or all of
+// them where it has nothing for uv.
+uvec2 tileCandidates( vec2 uv )
+{
+	vec4 tile = fxTileAt( uv, vec4( packPanes( uvec2( 0xFFFFFFFFu, 0xFFu ) ), 0.0, 0.0 ) );
+	return unpackPanes( tile.xy ) | unpackPanes( tile.zw );
+}
+
 void main()
 {
 	SETUP
@@ -245,11 +332,14 @@ void main()
 	int paneCount = N;
 	if( cracking && !( Floor > 0.5 && Shadow > 0.0 && srcPM( uv ).a < 1.0 ) ) paneCount = 0;
 
-	// First the cheap part for every pane: its shadow, and whether it can reach this pixel
-	// at all. Only the panes that can are shaded, in the same order.
+	// First the cheap part for the panes the tile pass left in for this pixel's tile: its
+	// shadow, and whether it can reach this pixel at all. Only the panes that can are
+	// shaded, in the same order.
+	uvec2 candidates = tileCandidates( uv );
 	uint nearLow = 0u, nearHigh = 0u;  // panes 0..31 and 32..39 that can reach it
-	for( int i = 0; i < 40; i++ )
+	while( candidates != uvec2( 0u ) )
 	{
+		int i = nextPane( candidates );
 		if( i >= paneCount ) break;
 		Piece p = pieceT( i );
 		if( p.alpha <= 0.001 ) continue;
@@ -276,7 +366,7 @@ void main()
 			vec2 l = paneLocal( p, P );
 			if( abs( l.x ) > reach.x || abs( l.y ) > reach.y ) continue;
 		}
-		else if( length( P - p.pos ) > max( ext.x, ext.y ) * 1.5 ) continue;
+		else if( length( P - p.pos ) > paneReach( p, mode, Nf, cols, rows, cs ) ) continue;
 		if( mode >= 2 )
 		{
 			// A strip and its side face are rectangles: outside both, it adds nothing.
@@ -288,19 +378,10 @@ void main()
 		else nearHigh |= 1u << uint( i - 32 );
 	}
 
-	while( nearLow != 0u || nearHigh != 0u )
+	uvec2 near = uvec2( nearLow, nearHigh );
+	while( near != uvec2( 0u ) )
 	{
-		int i;
-		if( nearLow != 0u )
-		{
-			i = findLSB( nearLow );
-			nearLow &= nearLow - 1u;
-		}
-		else
-		{
-			i = 32 + findLSB( nearHigh );
-			nearHigh &= nearHigh - 1u;
-		}
+		int i = nextPane( near );
 		Piece p = pieceT( i );
 		vec2 ext = paneExtent( p, mode, Nf, cols, rows );
 		float fl = cos( p.flip );
