@@ -7,6 +7,7 @@
 #include "ScreenQuad.h"
 #include "Scopes.h"
 #include "Shader.h"
+#include "SizeRules.h"
 
 namespace fx {
 
@@ -21,8 +22,13 @@ class AnalysisProgram {
   // pass's uniforms and binds its textures; bindings, program and viewport are put back.
   template <typename Send>
   void Draw(const RenderTarget& target, const ffglex::FFGLScreenQuad& quad, Send&& send) {
-    ffglex::ScopedFBOBinding framebuffer(target.FramebufferName());
-    ffglex::ScopedViewport viewport(0, 0, target.Width(), target.Height());
+    Draw(target.FramebufferName(), Size{target.Width(), target.Height()}, quad, send);
+  }
+  // The same into `framebuffer`, whose attachments are all `size`.
+  template <typename Send>
+  void Draw(GLuint framebuffer, Size size, const ffglex::FFGLScreenQuad& quad, Send&& send) {
+    ffglex::ScopedFBOBinding binding(framebuffer);
+    ffglex::ScopedViewport viewport(0, 0, size.width, size.height);
     ffglex::ScopedShaderBinding program(shader_.GetGLID());
     PassTextures textures(shader_);
     send(shader_, textures);

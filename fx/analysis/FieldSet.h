@@ -3,6 +3,7 @@
 // together at the instance viewport's aspect and recreated when it changes.
 #pragma once
 
+#include "GLObjects.h"
 #include "RenderTarget.h"
 #include "SizeRules.h"
 
@@ -30,9 +31,15 @@ class FieldSet {
   PingPongPair& PhysicsPair() { return physicsPair_; }
   RenderTarget& SpringRead() { return spring_[physicsPair_.Index()]; }
   RenderTarget& SpringWrite() { return spring_[1 - physicsPair_.Index()]; }
+  // One framebuffer that draws into both SpringWrite() (colour output 0) and the physics
+  // pair's Write() (output 1), so that one draw updates the two.
+  GLuint PhysicsWriteFramebuffer() const {
+    return physicsWrite_[1 - physicsPair_.Index()].Name();
+  }
 
  private:
   bool Create(Size size, bool motionAnalysis, bool genericInertia);
+  bool CreatePhysicsWrite(int member);
 
   Size size_;
   RenderTarget mask_;
@@ -42,6 +49,7 @@ class FieldSet {
   PingPongPair motionPair_;
   PingPongPair physicsPair_;
   RenderTarget spring_[2];
+  ffglex::Framebuffer physicsWrite_[2];  // by the member both attachments have
 };
 
 }  // namespace fx

@@ -12,19 +12,16 @@ void PhysicsPass::Run(FieldSet& fields, float interval, float inertia,
   const Size size = fields.RecordedSize();
   PingPongPair& physics = fields.PhysicsPair();
   const float warm = physics.IgnoresHistory() ? 0.f : 1.f;
-  const RenderTarget* outputs[2] = {&fields.SpringWrite(), &physics.Write()};
-  for (int stage = 0; stage < 2; ++stage) {
-    program_.Draw(*outputs[stage], quad, [&](ffglex::FFGLShader& shader, PassTextures& textures) {
-      textures.Bind("fieldTex", 0, fields.MaskPair().Read().TextureName());
-      textures.Bind("physTex", 1, physics.Read().TextureName());
-      textures.Bind("physVTex", 2, fields.SpringRead().TextureName());
-      shader.Set("fieldTexel", 1.f / float(size.width), 1.f / float(size.height));
-      shader.Set("dt", interval);
-      shader.Set("warm", warm);
-      shader.Set("inertia", inertia);
-      shader.Set("stage", float(stage));
-    });
-  }
+  program_.Draw(fields.PhysicsWriteFramebuffer(), size, quad,
+                [&](ffglex::FFGLShader& shader, PassTextures& textures) {
+                  textures.Bind("fieldTex", 0, fields.MaskPair().Read().TextureName());
+                  textures.Bind("physTex", 1, physics.Read().TextureName());
+                  textures.Bind("physVTex", 2, fields.SpringRead().TextureName());
+                  shader.Set("fieldTexel", 1.f / float(size.width), 1.f / float(size.height));
+                  shader.Set("dt", interval);
+                  shader.Set("warm", warm);
+                  shader.Set("inertia", inertia);
+                });
   physics.Flip();
   physics.CountDownWarmup();
 }

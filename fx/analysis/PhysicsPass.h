@@ -1,6 +1,6 @@
 // The physics field: body velocity from optical flow on the mask field, and a damped
-// spring per texel that lags behind the body's motion and overshoots it. Two draws, the
-// spring pair and then the physics field pair, which flip together.
+// spring per texel that lags behind the body's motion and overshoots it. One draw writes
+// the spring pair and the physics field pair, which flip together.
 #pragma once
 
 #include "AnalysisProgram.h"

@@ -2,7 +2,7 @@
 // Shared head of the analysis passes: each draws one full-screen quad over its target,
 // with `uv` 0..1 across it.
 in vec2 uv;
-out vec4 fragColor;
+layout( location = 0 ) out vec4 fragColor;
 
 // A texel of the host's picture as the fields may use it: not-a-number reads as 0 and
 // every channel is kept within 0..1, so no input value reaches the fields' memory as a

@@ -1,7 +1,7 @@
 // Body velocity from optical flow on the soft mask, and a damped spring per texel driven
-// by the body's acceleration. Stage 0 writes the spring pair (spring velocity and the
-// signal the next frame's flow compares with), stage 1 the physics field (velocity and
-// displacement); both compute the same values.
+// by the body's acceleration. Output 0 is the spring pair (spring velocity and the signal
+// the next frame's flow compares with), output 1 the physics field (velocity and
+// displacement).
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
@@ -9,7 +9,7 @@ uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
-uniform float stage;
+layout( location = 1 ) out vec4 physicsOut;
 
 float signalAt( vec2 p )
 {
@@ -75,5 +75,6 @@ void main()
 	vec2 sv = V.rg + ( -k * P.ba - dmp * V.rg - acc * 3.0 * inertia ) * dt;
 	vec2 d = clamp( P.ba + sv * dt, -0.08, 0.08 );
 
-	fragColor = stage < 0.5 ? vec4( sv * warm, F.g, F.a ) : vec4( vel, d * warm );
+	fragColor = vec4( sv * warm, F.g, F.a );
+	physicsOut = vec4( vel, d * warm );
 }
