@@ -114,7 +114,8 @@ FFResult FXBase::OnInit() {
       (!preEnabled_ || pre_.Compile(ComposeFragmentShader(preSource_))) &&
       (!tilesEnabled_ || tiles_.Compile(ComposeFragmentShader(tilesSource_))) &&
       (!history_ || history_->Compile()) && physicsPass_.Compile() && stab_.Compile() &&
-      maskPass_.CompileSmoothing() && (!genericInertia_ || inertiaPass_.Compile());
+      maskPass_.CompileSmoothing() &&
+      (!genericInertia_ || (inertiaPass_.Compile() && inertiaReachPass_.Compile()));
   return built ? FF_SUCCESS : FF_FAIL;
 }
 
@@ -125,6 +126,7 @@ void FXBase::OnClean() {
   motionPass_.Release();
   physicsPass_.Release();
   inertiaPass_.Release();
+  inertiaReachPass_.Release();
   pre_.Release();
   tiles_.Release();
   state_.Release();
@@ -283,6 +285,20 @@ void FXBase::RunFieldsStage(const FrameValues& frame) {
   if (frame.bigOutput && analysis.inertia > 0.f && fields_.Inertia().Exists())
     inertiaPass_.Run(fields_, float(frame.size.height) / float(std::max(1, frame.size.width)),
                      quad());
+  if (TapsHaveReach(frame)) {
+    // The main pass draws at the frame size or the render size; the taller aspect reaches
+    // further across.
+    const double heightOverWidth =
+        std::max(double(frame.size.height) / std::max(1, frame.size.width),
+                 double(frame.render.height) / std::max(1, frame.render.width));
+    inertiaReachPass_.Run(fields_, fx::InertiaTapReach(fields_.RecordedSize(), heightOverWidth),
+                          quad());
+  }
+}
+
+bool FXBase::TapsHaveReach(const FrameValues& frame) {
+  return genericInertia_ && !frame.bigOutput && frame.analysis.inertia > 0.f &&
+         fields_.InertiaReach().Exists();
 }
 
 void FXBase::RunEffectPasses(const FrameValues& frame) {
@@ -384,6 +400,9 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output) {
     if (genericInertia_) {
       shader.Set("fxInertiaPre", frame.bigOutput ? 1.f : 0.f);
       if (frame.bigOutput) textures.Bind("inertiaField", 15, fields_.Inertia().TextureName());
+      const bool reach = TapsHaveReach(frame);
+      shader.Set("fxInertiaReachReady", reach ? 1.f : 0.f);
+      if (reach) textures.Bind("inertiaReach", 13, fields_.InertiaReach().TextureName());
     }
     if (motionReveal_ && stab_.Reveal().Exists())
       textures.Bind("revealField", 6, stab_.Reveal().Read().TextureName());

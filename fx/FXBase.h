@@ -86,6 +86,9 @@ class FXBase : public ffglqs::Effect {
   void RunStabStage(const FFGLTextureStruct& input, FrameValues& frame);
   // Mask, motion, this frame's interval, physics and the inertia low-pass.
   void RunFieldsStage(const FrameValues& frame);
+  // True when the main wrapper takes the inertia taps itself this frame, with the reach
+  // of the spring displacement to leave them out where nothing moves.
+  bool TapsHaveReach(const FrameValues& frame);
   void RunEffectPasses(const FrameValues& frame);
   // Where the main pass draws, and the pass that then brings its picture to the host.
   enum class Route { Direct, Scaled, Debris };
@@ -132,6 +135,7 @@ class FXBase : public ffglqs::Effect {
   fx::MotionPass motionPass_;
   fx::PhysicsPass physicsPass_;
   fx::InertiaPass inertiaPass_;
+  fx::InertiaReachPass inertiaReachPass_;
   fx::PrePass pre_;
   fx::TilePass tiles_;
   fx::StateMemory state_;

@@ -42,7 +42,9 @@ bool FieldSet::Create(Size size, bool motionAnalysis, bool genericInertia) {
       return false;
   }
   physicsPair_.RestartWarmup();
-  if (genericInertia && !RecreateCleared(inertia_, size)) return false;
+  if (genericInertia &&
+      (!RecreateCleared(inertia_, size) || !RecreateCleared(inertiaReach_, size)))
+    return false;
   return true;
 }
 
@@ -66,6 +68,7 @@ void FieldSet::Release() {
   mask_.Release();
   blurScratch_.Release();
   inertia_.Release();
+  inertiaReach_.Release();
   maskPair_.Release();
   motionPair_.Release();
   physicsPair_.Release();

@@ -24,6 +24,9 @@ class FieldSet {
   RenderTarget& Mask() { return mask_; }
   RenderTarget& BlurScratch() { return blurScratch_; }
   RenderTarget& Inertia() { return inertia_; }
+  // For each texel, the largest spring displacement within the reach of the inertia
+  // low-pass's taps.
+  RenderTarget& InertiaReach() { return inertiaReach_; }
   PingPongPair& MaskPair() { return maskPair_; }
   PingPongPair& MotionPair() { return motionPair_; }
   // The physics field pair. Its index and warm-up also govern the spring pair, so the
@@ -45,6 +48,7 @@ class FieldSet {
   RenderTarget mask_;
   RenderTarget blurScratch_;
   RenderTarget inertia_;
+  RenderTarget inertiaReach_;
   PingPongPair maskPair_;
   PingPongPair motionPair_;
   PingPongPair physicsPair_;

@@ -35,4 +35,24 @@ class InertiaPass {
   AnalysisProgram program_;
 };
 
+// The largest spring displacement within reach of the low-pass taps that the main pass
+// takes itself (outputs that are not big), so that it can leave the taps out where they
+// can only give no displacement. Two draws: across into the blur scratch, then down.
+// How far the main wrapper's low-pass taps (0.04 of the frame height around a pixel, on
+// a round spiral) and their linear filtering reach into a field of `field` texels, across
+// and down, for a frame `heightOverWidth` high.
+Size InertiaTapReach(Size field, double heightOverWidth);
+
+class InertiaReachPass {
+ public:
+  bool Compile();
+  void Release() { program_.Release(); }
+
+  // `reach`: how far the taps and their filtering reach, in field texels across and down.
+  void Run(FieldSet& fields, Size reach, const ffglex::FFGLScreenQuad& quad);
+
+ private:
+  AnalysisProgram program_;
+};
+
 }  // namespace fx

@@ -1,11 +1,20 @@
 
 #if FX_GENERIC_INERTIA
+uniform sampler2D inertiaReach;     // largest spring displacement within reach of the taps
+uniform float fxInertiaReachReady;  // 1 when inertiaReach is this frame's
+
 // The body's inertial lag around uv0, low-passed over 9 taps on a golden-angle spiral
 // (used when the engine did not prepare inertiaField this frame).
 vec2 fxInertiaTaps( vec2 uv0 )
 {
+	// Where no spring within reach is displaced by more than 0.0012, the low-pass stays
+	// inside the dead zone below 0.0015 and moves nothing, so the taps are left out. (A
+	// block of pixels runs both sides of a branch, but skips a loop that none of it turns.)
+	ivec2 size = textureSize( inertiaReach, 0 );
+	float reach = texelFetch( inertiaReach, min( ivec2( clamp( uv0, 0.0, 1.0 ) * vec2( size ) ), size - 1 ), 0 ).r;
+	int taps = fxInertiaReachReady < 0.5 || reach > 0.0012 ? 9 : 0;
 	vec2 sum = vec2( 0.0 );
-	for( int k = 0; k < 9; k++ )
+	for( int k = 0; k < taps; k++ )
 	{
 		float angle = 2.39996 * float( k );
 		float radius = k == 0 ? 0.0 : 0.04 * sqrt( float( k ) / 8.0 );
