@@ -6,8 +6,7 @@
 #include "EffectParameters.h"
 #include "GLTestSupport.h"
 #include "GpuHashes.h"
-#include "ShaderAssembly.h"
-#include "shaders/PaneDrop.h"
+#include "PaneDropShaders.h"
 
 #include <cmath>
 #include <memory>
@@ -284,10 +283,7 @@ class MainPass : public gltest::GLTest {
  protected:
   void SetUp() override {
     gltest::GLTest::SetUp();
-    fx::ShaderSwitches switches;  // as the engine builds PaneDrop
-    switches.preEnabled = true;
-    switches.engineMotionParams = true;
-    main_ = gltest::EffectProgram(fx::AssembleEffectShaders(kPaneDropFS, switches).main);
+    main_ = gltest::EffectProgram(PaneDropShaders().main);
     ASSERT_NE(main_->id, 0u) << main_->log;
     std::vector<float> ramp;
     for (int y = 0; y < kInputHeight; ++y)

@@ -5,8 +5,7 @@
 #include "GLTestSupport.h"
 #include "GpuHashes.h"
 #include "PaneMotion.h"
-#include "ShaderAssembly.h"
-#include "shaders/PaneDrop.h"
+#include "PaneDropShaders.h"
 
 #include <cmath>
 #include <memory>
@@ -52,9 +51,7 @@ class PaneTable : public gltest::GLTest {
  protected:
   void SetUp() override {
     gltest::GLTest::SetUp();
-    switches_.preEnabled = true;
-    switches_.engineMotionParams = true;
-    pre_ = gltest::EffectProgram(fx::AssembleEffectShaders(kPaneDropFS, switches_).pre);
+    pre_ = gltest::EffectProgram(PaneDropShaders().pre);
     ASSERT_NE(pre_->id, 0u) << pre_->log;
     hashes_ = std::make_unique<pane_motion::GpuHashes>();
   }
@@ -71,7 +68,6 @@ class PaneTable : public gltest::GLTest {
     return target.Read();
   }
 
-  fx::ShaderSwitches switches_;
   std::unique_ptr<Program> pre_;
   std::unique_ptr<pane_motion::GpuHashes> hashes_;  // needs the context: made in SetUp
 };

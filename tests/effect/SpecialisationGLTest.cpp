@@ -6,9 +6,8 @@
 #include "EffectParameters.h"
 #include "GLTestSupport.h"
 #include "PICT_PaneDrop.h"
-#include "ShaderAssembly.h"
+#include "PaneDropShaders.h"
 #include "Specialisation.h"
-#include "shaders/PaneDrop.h"
 
 #include <cmath>
 #include <map>
@@ -28,19 +27,6 @@ constexpr int kWidth = 64, kHeight = 32, kField = 16;
 // different order, never by a visible amount.
 constexpr double kTolerance = 0.5 / 255;
 
-using Settings = std::map<std::string, float>;
-
-// The parameter table's defaults.
-Settings Defaults() {
-  return {{"Mode", 0},         {"Content", 0},       {"Count", 20},      {"Size", 0.22f},
-          {"Rate", 0.35f},     {"Gravity", 1},       {"Spin", 1},        {"Tilt_3D", 0.7f},
-          {"Glass", 0.7f},     {"Tint", 0.25f},      {"Floor", 1},       {"Shadow", 0.6f},
-          {"Frost", 0.35f},    {"Thickness", 0.5f},  {"Volume_3D", 0},   {"Mix", 1},
-          {"Motion_Mode", 0},  {"Motion", 1},        {"Motion_Sens", 0.6f}, {"Motion_Decay", 0.92f},
-          {"Debris", 0.35f},   {"Collide", 1},       {"Ground", 1},      {"Material", 0},
-          {"Edge_Smooth", 0.8f}, {"Inertia", 1},     {"Scope", 0},       {"Mask_Source", 0},
-          {"Luma_Key", 0.12f}, {"Render_Scale", 0}};
-}
 
 // A field of kField x kField / 2 texels from f(u, v).
 template <typename F>
@@ -58,10 +44,7 @@ class Specialised : public gltest::GLTest {
  protected:
   void SetUp() override {
     gltest::GLTest::SetUp();
-    fx::ShaderSwitches switches;  // as the engine builds PaneDrop
-    switches.preEnabled = true;
-    switches.engineMotionParams = true;
-    const fx::EffectShaders shaders = fx::AssembleEffectShaders(kPaneDropFS, switches);
+    const fx::EffectShaders shaders = PaneDropShaders();
     mainCode_ = shaders.main;
     general_ = gltest::EffectProgram(mainCode_);
     ASSERT_NE(general_->id, 0u) << general_->log;
@@ -158,7 +141,7 @@ TEST_F(Specialised, EveryVariantDrawsAsTheGeneralProgram) {
   cases.push_back({"volume just above its threshold", {{"Volume_3D", 0.002f}}, 1.3f, {"FX_REVEAL_OFF"}});
 
   for (const Case& c : cases) {
-    Settings settings = Defaults();
+    Settings settings = PaneDropDefaults();
     for (const auto& [name, value] : c.changes) settings[name] = value;
     const std::string defines = Defines(settings);
     SCOPED_TRACE(std::string(c.what) + "\n" + defines);
@@ -183,7 +166,7 @@ TEST_F(Specialised, EveryVariantDrawsAsTheGeneralProgram) {
 TEST_F(Specialised, TheFieldsMakeEverySwitchShow) {
   // Each switch turned on alone changes the general program's picture: the comparisons
   // above would see a variant that dropped its work.
-  Settings off = Defaults();
+  Settings off = PaneDropDefaults();
   for (const auto& [name, value] : Settings{{"Frost", 0}, {"Volume_3D", 0}, {"Inertia", 0}}) off[name] = value;
   const std::vector<float> plain = Draw(*general_, off, 1.3f);
   for (const auto& [name, value] :

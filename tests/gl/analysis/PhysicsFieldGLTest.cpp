@@ -5,6 +5,7 @@
 
 #include "AnalysisParams.h"
 #include "AnalysisRig.h"
+#include "Scopes.h"
 
 namespace {
 
@@ -134,6 +135,40 @@ TEST_F(PhysicsField, TheSpringOvershootsByAboutAThirdAndSettlesAtAnyFrameInterva
     }
     EXPECT_LT(std::abs(last), 0.01f * start) << "interval " << interval;
   }
+}
+
+TEST_F(PhysicsField, TheInertiaReachIsTheLargestDisplacementInABoxAroundEachTexel) {
+  // Two displaced texels in a field at rest, |D| 0.05 and 0.002, and a box reaching 3
+  // texels across and 5 down.
+  struct Spot {
+    int x, y;
+    float dx, dy;
+  };
+  const Spot spots[] = {{30, 20, 0.03f, -0.04f}, {33, 12, 0.f, 0.002f}};
+  std::vector<float> texels(size_t(kFieldWidth) * kFieldHeight * 4, 0.f);
+  for (const Spot& spot : spots) {
+    float* texel = &texels[(size_t(spot.y) * kFieldWidth + spot.x) * 4];
+    texel[2] = spot.dx;
+    texel[3] = spot.dy;
+  }
+  {
+    ffglex::Scoped2DTextureBinding bind(rig_->fields.PhysicsPair().Read().TextureName());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kFieldWidth, kFieldHeight, GL_RGBA, GL_FLOAT, texels.data());
+  }
+  fx::InertiaReachPass pass;
+  ASSERT_TRUE(pass.Compile());
+  pass.Run(rig_->fields, fx::Size{3, 5}, rig_->quad);
+  pass.Release();
+
+  const Readback reach(rig_->fields.InertiaReach());
+  for (int y = 0; y < kFieldHeight; ++y)
+    for (int x = 0; x < kFieldWidth; ++x) {
+      float expected = 0;
+      for (const Spot& spot : spots)
+        if (std::abs(x - spot.x) <= 3 && std::abs(y - spot.y) <= 5)
+          expected = std::max(expected, std::hypot(spot.dx, spot.dy));
+      ASSERT_NEAR(reach.At(x, y)[0], expected, 1e-4) << x << ", " << y;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+// What the main pass leaves out never shows: drawn with the tile pass's sets of panes, and
+// with the inertia taps left out where the reach of the spring displacement says nothing
+// moves, PaneDrop's main program gives the picture it gives without either. Run on pane
+// tables from the real pre pass, with a subject in the mask and one displaced spot in the
+// physics field.
+#include "EffectParameters.h"
+#include "GLTestSupport.h"
+#include "PaneDropShaders.h"
+#include "PhysicsPass.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using gltest::FloatTarget;
+using gltest::FloatTexture;
+using gltest::Program;
+using gltest::SetSampler;
+using gltest::SetUniform;
+
+constexpr int kWidth = 192, kHeight = 96, kTileSide = 16;
+constexpr int kTilesAcross = kWidth / kTileSide, kTilesDown = kHeight / kTileSide;
+constexpr int kFieldWidth = 192, kFieldHeight = 96;
+// Half a step of an 8-bit output. A floor shadow left out of a tile is weaker than 1e-3
+// there and darkens by less than 5e-4.
+constexpr double kTolerance = 0.5 / 255;
+// The dead zone of the inertia low-pass starts at 0.0015; the taps are left out below this.
+constexpr double kStill = 0.0012;
+
+// The spring displacement: a spot of 0.25 around the middle of the picture with a hard
+// edge, so that taps reaching into it from outside move the pixel.
+std::array<float, 2> Displacement(double u, double v) {
+  const double d = std::hypot((u - 0.5) * 2, v - 0.45) < 0.25 ? 0.05 : 0.0;
+  return {float(d), float(-0.6 * d)};
+}
+
+double LargestDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  double largest = 0;
+  for (size_t k = 0; k < a.size(); ++k) largest = std::max(largest, double(std::abs(a[k] - b[k])));
+  return largest;
+}
+
+class LeftOutWork : public gltest::GLTest {
+ protected:
+  void SetUp() override {
+    gltest::GLTest::SetUp();
+    const fx::EffectShaders shaders = PaneDropShaders();
+    main_ = gltest::EffectProgram(shaders.main);
+    ASSERT_NE(main_->id, 0u) << main_->log;
+    pre_ = gltest::EffectProgram(shaders.pre);
+    ASSERT_NE(pre_->id, 0u) << pre_->log;
+    tiles_ = gltest::EffectProgram(shaders.tiles);
+    ASSERT_NE(tiles_->id, 0u) << tiles_->log;
+
+    std::vector<float> picture, mask, physics;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        // Checks of 6 pixels, where a displacement of a pixel shows.
+        const float u = (x + 0.5f) / kWidth, v = (y + 0.5f) / kHeight;
+        const float a = 0.55f + 0.45f * std::cos(9 * u * v);
+        const float check = (x / 6 + y / 6) % 2 ? 1.f : 0.2f;
+        picture.insert(picture.end(), {u * a * check, v * a, 0.3f * a * check, a});
+      }
+    for (int y = 0; y < kFieldHeight; ++y)
+      for (int x = 0; x < kFieldWidth; ++x) {
+        const double u = (x + 0.5) / kFieldWidth, v = (y + 0.5) / kFieldHeight;
+        const float in = std::hypot(u * 2 - 0.5, v - 0.5) < 0.3 ? 1.f : 0.f;
+        mask.insert(mask.end(), {in, in, in, 0.5f});
+        const auto d = Displacement(u, v);
+        physics.insert(physics.end(), {0, 0, d[0], d[1]});
+      }
+    input_ = std::make_unique<FloatTexture>(kWidth, kHeight, picture, GL_LINEAR);
+    mask_ = std::make_unique<FloatTexture>(kFieldWidth, kFieldHeight, mask, GL_LINEAR);
+    physics_ = std::make_unique<FloatTexture>(kFieldWidth, kFieldHeight, physics, GL_LINEAR);
+    reach_ = std::make_unique<FloatTexture>(kFieldWidth, kFieldHeight, ReachModel());
+  }
+
+  // The largest displacement in the box the engine's reach pass covers around each texel.
+  std::vector<float> ReachModel() {
+    const fx::Size reach =
+        fx::InertiaTapReach({kFieldWidth, kFieldHeight}, double(kHeight) / kWidth);
+    std::vector<float> texels;
+    for (int y = 0; y < kFieldHeight; ++y)
+      for (int x = 0; x < kFieldWidth; ++x) {
+        float largest = 0;
+        for (int j = std::max(0, y - reach.height); j <= std::min(kFieldHeight - 1, y + reach.height); ++j)
+          for (int i = std::max(0, x - reach.width); i <= std::min(kFieldWidth - 1, x + reach.width); ++i) {
+            const auto d = Displacement((i + 0.5) / kFieldWidth, (j + 0.5) / kFieldHeight);
+            largest = std::max(largest, std::hypot(d[0], d[1]));
+          }
+        stillTexels_ += largest <= kStill;
+        texels.insert(texels.end(), {largest, 0, 0, 1});
+      }
+    return texels;
+  }
+
+  void Send(const Program& program, const Settings& settings, float time) const {
+    for (const auto& [name, value] : settings) SetUniform(program, name.c_str(), value);
+    SetUniform(program, "time", time);
+    SetUniform(program, "resolution", float(kWidth), float(kHeight));
+    SetUniform(program, "maxUV", 1.f, 1.f);
+    SetUniform(program, "fieldTexel", 1.f / kFieldWidth, 1.f / kFieldHeight);
+    SetUniform(program, "fxInertiaPre", 0.f);
+    SetUniform(program, "preTexel", 1.f / 40, 1.f / 3);
+    SetUniform(program, "fxTileSide", float(kTileSide));
+    for (const auto& [name, unit] : {std::pair{"inputTexture", 0}, {"maskField", 1}, {"preTex", 4},
+                                     {"physField", 5}, {"tileTex", 7}, {"inertiaReach", 13}})
+      SetSampler(program, name, unit);
+  }
+
+  // The main pass at `settings` and `time`, with or without the tiles and the reach; the
+  // tiles drawn are left in `tiles_drawn`.
+  std::vector<float> Draw(const Settings& settings, float time, bool tiles, bool reach,
+                          std::vector<float>* tilesDrawn = nullptr) const {
+    FloatTarget table(40, 3);
+    Send(*pre_, settings, time);
+    gltest::DrawQuad(*pre_, table, {input_->id, mask_->id, 0, 0, 0, physics_->id});
+    FloatTarget tileTarget(kTilesAcross, kTilesDown);
+    Send(*tiles_, settings, time);
+    gltest::DrawQuad(*tiles_, tileTarget, {input_->id, mask_->id, 0, 0, table.texture.id, physics_->id});
+    if (tilesDrawn) *tilesDrawn = tileTarget.Read();
+
+    Send(*main_, settings, time);
+    SetUniform(*main_, "fxTilesReady", tiles ? 1.f : 0.f);
+    SetUniform(*main_, "fxInertiaReachReady", reach ? 1.f : 0.f);
+    FloatTarget target(kWidth, kHeight);
+    std::vector<GLuint> textures(14, 0);
+    textures[0] = input_->id;
+    textures[1] = mask_->id;
+    textures[4] = table.texture.id;
+    textures[5] = physics_->id;
+    textures[7] = tileTarget.texture.id;
+    textures[13] = reach_->id;
+    gltest::DrawQuad(*main_, target, textures);
+    return target.Read();
+  }
+
+  std::unique_ptr<Program> main_, pre_, tiles_;
+  std::unique_ptr<FloatTexture> input_, mask_, physics_, reach_;
+  int stillTexels_ = 0;
+};
+
+TEST_F(LeftOutWork, TilesLeaveOutOnlyPanesThatCannotShow) {
+  struct Case {
+    const char* what;
+    Settings changes;
+    float time;
+  };
+  const Case cases[] = {
+      {"falling mirrors", {}, 1.3f},
+      {"falling mirrors, 40 pieces of the picture, thick", {{"Count", 40}, {"Content", 1}, {"Thickness", 1}}, 2.6f},
+      {"shatter while it cracks", {{"Mode", 1}}, 0.3f},
+      {"shatter just after the break, Count 7", {{"Mode", 1}, {"Count", 7}}, 0.75f},
+      {"shatter flying", {{"Mode", 1}, {"Count", 40}}, 1.9f},
+      {"horizontal strips falling", {{"Mode", 2}}, 1.3f},
+      {"vertical strips, Count 7, thick", {{"Mode", 3}, {"Count", 7}, {"Thickness", 1}}, 1.6f},
+      {"strips with no floor", {{"Mode", 2}, {"Floor", 0}}, 2.2f},
+      {"riding a strong spring", {{"Inertia", 2}}, 1.3f},
+  };
+  int tilesLeavingOut = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings settings = PaneDropDefaults();
+    for (const auto& [name, value] : c.changes) settings[name] = value;
+    std::vector<float> tiles;
+    const std::vector<float> tiled = Draw(settings, c.time, true, false, &tiles);
+    EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, false)), kTolerance);
+
+    // Panes 0..19 and 20..39 as two exact integers per set.
+    const int count = int(settings["Count"]);
+    for (size_t t = 0; t < tiles.size(); t += 4) {
+      const auto sets = std::bitset<20>(unsigned(tiles[t]) | unsigned(tiles[t + 2])).count() +
+                        std::bitset<20>(unsigned(tiles[t + 1]) | unsigned(tiles[t + 3])).count();
+      tilesLeavingOut += int(sets) < count;
+    }
+  }
+  // The comparisons saw panes left out.
+  EXPECT_GT(tilesLeavingOut, 0);
+}
+
+TEST_F(LeftOutWork, InertiaTapsAreLeftOutOnlyWhereNothingMoves) {
+  ASSERT_GT(stillTexels_, kFieldWidth * kFieldHeight / 2) << "the taps are left out somewhere";
+  for (const float inertia : {1.f, 2.f}) {
+    SCOPED_TRACE(inertia);
+    Settings settings = PaneDropDefaults();
+    settings["Inertia"] = inertia;
+    settings["Mix"] = 0.5f;  // the displaced picture shows between the panes too
+    const std::vector<float> withReach = Draw(settings, 1.3f, false, true);
+    EXPECT_LE(LargestDifference(withReach, Draw(settings, 1.3f, false, false)), kTolerance);
+    settings["Inertia"] = 0;
+    EXPECT_GT(LargestDifference(withReach, Draw(settings, 1.3f, false, false)), 0.1)
+        << "the spot's displacement shows";
+  }
+}
+
+}  // namespace
