@@ -221,12 +221,16 @@ vec2 sideShift( Piece p )
 
 // How far from its centre pane p can show, for the cull of the main pass: a shatter
 // cell's seed can win a pixel up to 1.85 cells per axis from it, other panes reach 1.5
-// times their larger half extent.
+// times their larger half extent. A falling pane's outline lies within half its size of
+// its centre (in its own units, which the flip only stretches), its side face that plus
+// the side shift.
 float paneReach( Piece p, int mode, float N, float cols, float rows, vec2 cs )
 {
 	if( mode == 1 ) return length( cs * 1.85 + 1e-4 );
 	vec2 ext = paneExtent( p, mode, N, cols, rows );
-	return max( ext.x, ext.y ) * 1.5;
+	float reach = 1.5;
+	if( mode == 0 ) reach = min( reach, ( 1.0 + 2.0 * length( sideShift( p ) ) ) * 1.001 + 1e-4 );
+	return max( ext.x, ext.y ) * reach;
 }
 
 // Below this a pane's floor shadow is left out where the tile pass finds it everywhere in
