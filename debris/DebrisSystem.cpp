@@ -46,6 +46,12 @@ fx::RenderTarget* DebrisSystem::Prepare(fx::Size render, int preset) {
   if (!state_.Ensure()) return nullptr;
   if (!pieceTable_.Exists() && !pieceTable_.Create(PieceState::kPieces, kTableRows, GL_RGBA32F))
     return nullptr;
+  if (!tableBuffer_) {
+    tableBuffer_.Create();
+    ffglex::ScopedBufferBinding buffer(GL_PIXEL_PACK_BUFFER, tableBuffer_.Name());
+    glBufferData(GL_PIXEL_PACK_BUFFER, PieceState::kPieces * kTableRows * 4 * sizeof(float),
+                 nullptr, GL_STREAM_COPY);
+  }
   prepared_ = render;
   return &output_->target;
 }
@@ -64,6 +70,9 @@ bool DebrisSystem::BuildPrograms(int shape) {
       rendering_[shape].Compile(kDebrisTilePointsVS, kDebrisTilesGS,
                                 WithDefine(kDebrisRenderFS, "DEBRIS_SHAPE " + std::to_string(shape)));
   if (built) {
+    for (ffglex::FFGLShader* shader : {&copy_, &rendering_[shape]})
+      glUniformBlockBinding(shader->GetGLID(),
+                            glGetUniformBlockIndex(shader->GetGLID(), "PieceTable"), kTableBinding);
     if (!tiles_) tiles_.Create();
     return true;
   }
@@ -87,6 +96,7 @@ void DebrisSystem::Release() {
   fx::TargetPool::Instance().Return(output_);
   state_.Release();
   pieceTable_.Release();
+  tableBuffer_.Release();
   prepared_ = fx::Size{};
 }
 
@@ -166,6 +176,9 @@ void DebrisSystem::FillTable(const FrameInputs& inputs, float dt,
   table_.Set("mShape", preset.mShape);
   SendLookUniforms(table_, preset);
   quad.Draw();
+  // Into the buffer the tile passes read as a uniform block, row after row.
+  ffglex::ScopedBufferBinding buffer(GL_PIXEL_PACK_BUFFER, tableBuffer_.Name());
+  glReadPixels(0, 0, PieceState::kPieces, kTableRows, GL_RGBA, GL_FLOAT, nullptr);
 }
 
 // Every tile once: the rendering where pieces reach, the effect's picture elsewhere.
@@ -175,12 +188,14 @@ void DebrisSystem::Draw(const FrameInputs& inputs) {
     ffglex::ScopedShaderBinding program(shader->GetGLID());
     fx::PassTextures textures(*shader);
     textures.Bind("fxTex", 0, output_->target.TextureName());
-    textures.Bind("tableTex", 1, pieceTable_.TextureName());
-    textures.Bind("atlasTex", 2, state_.CurrentAtlas().TextureName());
+    textures.Bind("atlasTex", 1, state_.CurrentAtlas().TextureName());
     glUniform2i(shader->FindUniform("tiles"), kTileColumns, kTileRows);
     shader->Set("aspect", Aspect());
     shader->Set("mAdditive", Preset(inputs).mAdditive);
-    glDrawArrays(GL_POINTS, 0, kTileColumns * kTileRows);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kTableBinding, tableBuffer_.Name());
+    // The copy takes a point per row of tiles, the rendering one per tile.
+    glDrawArrays(GL_POINTS, 0, shader == &copy_ ? kTileRows : kTileColumns * kTileRows);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kTableBinding, 0);
   }
 }
 

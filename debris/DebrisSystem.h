@@ -63,14 +63,17 @@ class DebrisSystem {
   static constexpr int kTileColumns = 64;
   static constexpr int kTileRows = 36;
   // What the rendering needs of each piece, worked out once per frame: a texel column per
-  // piece, a row per group of values.
+  // piece, a row per group of values; the tile passes read it as the uniform block
+  // "PieceTable" on this binding.
   static constexpr int kTableRows = 8;
+  static constexpr GLuint kTableBinding = 0;
 
  private:
   bool BuildPrograms(int shape);
   void ReleasePrograms();
   void Simulate(const FrameInputs& inputs, float dt, const ffglex::FFGLScreenQuad& quad);
   void CaptureAtlas(const ffglex::FFGLScreenQuad& quad);
+  // Works out the piece table from the new state and copies it into tableBuffer_.
   void FillTable(const FrameInputs& inputs, float dt, const ffglex::FFGLScreenQuad& quad);
   void Draw(const FrameInputs& inputs);
   float Aspect() const;
@@ -85,7 +88,8 @@ class DebrisSystem {
   fx::PooledTarget* output_ = nullptr;
   fx::Size prepared_;
   PieceState state_;
-  fx::RenderTarget pieceTable_;
+  fx::RenderTarget pieceTable_;   // drawn by the table pass
+  ffglex::Buffer tableBuffer_;    // its copy, read by the tile passes
   float particleTime_ = 0.f;
   std::uint32_t frameCount_ = 0;
 };

@@ -1,7 +1,7 @@
 #version 410 core
 // What the rendering needs of each piece this frame, worked out once per piece instead of
-// once per pixel: one texel column per piece, one row per group of values (see the row
-// constants). Every row's draw computes the whole piece and keeps its own row.
+// once per pixel: one texel column per piece, one row per group of values (listed
+// below). Every row's draw computes the whole piece and keeps its own row.
 //
 // A piece's local coordinates are an affine function of the pixel's aspect-space point
 // P: the offset dp = P - origin, squeezed along the travel for motion blur, rotated and
@@ -16,7 +16,7 @@ uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
 uniform int mShape;
-uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
+uniform float mLife, mStretch, mExpand, mTwinkle, mQuant, mFlutA, mFlutW;
 
 out vec4 fragColor;
 
@@ -25,14 +25,12 @@ const float DCAM = 2.0;                            // camera distance, frame hei
 const vec3 KEY = vec3( -0.4472, 0.6202, 0.6202 );  // key light direction
 const vec3 VIEW = vec3( 0.0, 0.0, 1.0 );
 
-// Rows: reach (projected centre xy, reach or -1 when the piece draws nothing this frame,
-// 1 in front of the effect / 0 behind); floor shadow (projected centre x, twice the
-// squared size, strength, height); placement (origin xy, foreshortening, end blur);
-// frame (2 x 2, column-major); look (diffuse light, highlight, floor bounce, colour
-// scale); fade (footprint scale, phase seed, size, motion blur length); then two rows
-// of the shape's own.
-const int ROW_REACH = 0, ROW_SHADOW = 1, ROW_PLACE = 2, ROW_FRAME = 3, ROW_LOOK = 4,
-          ROW_FADE = 5, ROW_SHAPE_A = 6, ROW_SHAPE_B = 7;
+// The rows, in order: reach (projected centre xy; how far from it the piece draws, -1
+// when it draws nothing this frame; 1 in front of the effect, 0 behind), floor shadow
+// (projected centre x, twice the squared size, strength, height), placement (origin xy,
+// foreshortening, end blur), frame (2 x 2, column-major), look (diffuse light,
+// highlight, floor bounce, colour scale), fade (footprint scale, phase seed, size,
+// motion blur length), then two rows of the shape's own.
 
 vec3 unpm( vec4 c, vec3 fallback )
 {
@@ -153,9 +151,43 @@ void main()
 		shapeB = vec4( unpm( atlasMiddle, vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( float( i ), 3.0 ) ) ), 0.0 );
 	}
 
+	// How far from its centre the piece draws anything: within its reach, and within the
+	// distance beyond which its footprint m stays at or below the 0.001 that is drawn.
+	// The footprint is the shape's plus the end-of-life blob's, times `footprint`;
+	// each is held below 0.0004 there. Local units are l (q for the drop and the streak,
+	// the unrotated square for the digital shape); a screen distance d from the origin is
+	// at least d / scale local units.
+	float shapeLimit = 1e30;  // local units
+	float scale = sz * ( 1.0 + blurLen );
+	if( mShape == 0 ) shapeLimit = 0.72 + 0.14 + 0.08;  // the shard's largest radius
+	else if( mShape == 1 ) shapeLimit = 0.82;
+	else if( mShape == 2 ) shapeLimit = sqrt( 0.42 * 0.42 + 1.0 );  // half-width 0.42, half-length 1
+	else if( mShape == 3 || mShape == 6 )
+	{
+		scale = sz * stretch;
+		// The drop ends at |q| = 1; the streak lies within -1 < q.x < 0.3 and fades across.
+		shapeLimit = mShape == 3 ? 1.0 : sqrt( 1.0 + log( max( footprint / 0.0004, 1.0 ) ) / 6.0 );
+	}
+	else if( mShape == 4 )
+	{
+		// Three lobes of weights 1, 0.7, 0.6, the widest exp(-2.2 d^2), at most 0.45 off.
+		float weight = 0.32 * 2.3 * shapeB.a * footprint;
+		shapeLimit = 0.45 + sqrt( log( max( weight / 0.0004, 1.0 ) ) / 2.2 );
+	}
+	else if( mShape == 7 ) shapeLimit = 1.0;
+	else if( mShape == 8 )
+	{
+		scale = sz * sqrt( 2.0 );
+		shapeLimit = 0.7;
+	}
+	// The blob: 0.35 endB exp(-1.6 |lf|^2) 0.85 at most, with |lf| >= |l|.
+	float blobLimit = sqrt( log( max( 0.35 * 0.85 * endB * footprint / 0.0004, 1.0 ) ) / 1.6 );
+	float drawn = max( shapeLimit * scale, blobLimit * sz * ( 1.0 + blurLen ) ) * 1.01 + length( origin - cp );
+	float reach = min( ext, drawn );
+
 	float hgt = s0.y - 0.03;
 	vec4 rows[8] = vec4[8](
-		vec4( cp, shown ? ext : -1.0, z < -0.05 ? 1.0 : 0.0 ),
+		vec4( cp, shown ? reach : -1.0, z < -0.05 ? 1.0 : 0.0 ),
 		vec4( cp.x, max( 2.0 * sz0 * sz0, 1e-6 ), exp( -max( hgt, 0.0 ) * 12.0 ) * ( life >= 0.001 ? 1.0 : 0.0 ) * 0.5,
 		      life > 0.0 ? hgt : 1.0 ),
 		vec4( origin, fore, endB ),

@@ -7,7 +7,11 @@
 // change across a piece comes from the piece table.
 uniform sampler2D fxTex;     // effect output, premultiplied
 uniform sampler2D atlasTex;  // each piece's picture, 12 x 8 tiles
-uniform sampler2D tableTex;  // the piece table: a column per piece, a row per group of values
+// The piece table, row after row of 96 pieces.
+layout( std140 ) uniform PieceTable
+{
+	vec4 table[8 * 96];
+};
 uniform float aspect;
 uniform float mAdditive;
 // The material's shape is fixed per program: each shape gets its own build, so that a
@@ -41,7 +45,7 @@ float satan( float y, float x )
 
 vec4 row( int i, int r )
 {
-	return texelFetch( tableTex, ivec2( i, r ), 0 );
+	return table[r * 96 + i];
 }
 
 vec4 atlasAt( vec2 tile, vec2 w )
@@ -255,15 +259,19 @@ void main()
 	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ) );
 	uvec3 left = pieces;
 	uvec3 near = uvec3( 0u );
-	while( !isEmpty( left ) )
+	if( !isEmpty( left ) )
 	{
-		int i = takeLowest( left );
-		vec4 reach = row( i, ROW_REACH );  // centre, reach
-		if( length( px.P - reach.xy ) <= reach.z ) near[i / 32] |= 1u << uint( i % 32 );
+		do
+		{
+			int i = takeLowest( left );
+			vec4 reach = row( i, ROW_REACH );  // centre, reach
+			if( length( px.P - reach.xy ) <= reach.z ) near[i / 32] |= 1u << uint( i % 32 );
+		} while( !isEmpty( left ) );
 	}
-	while( !isEmpty( near ) )
+	if( !isEmpty( near ) )
 	{
-		addPiece( takeLowest( near ), px, layers );
+		do addPiece( takeLowest( near ), px, layers );
+		while( !isEmpty( near ) );
 	}
 
 	vec3 gb = layers.glowBack;
