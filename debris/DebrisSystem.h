@@ -65,7 +65,7 @@ class DebrisSystem {
   // What the rendering needs of each piece, worked out once per frame: a texel column per
   // piece, a row per group of values; the tile passes read it as the uniform block
   // "PieceTable" on this binding.
-  static constexpr int kTableRows = 8;
+  static constexpr int kTableRows = 9;
   static constexpr GLuint kTableBinding = 0;
 
  private:

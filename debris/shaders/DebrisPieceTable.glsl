@@ -30,7 +30,8 @@ const vec3 VIEW = vec3( 0.0, 0.0, 1.0 );
 // (projected centre x, twice the squared size, strength, height), placement (origin xy,
 // foreshortening, end blur), frame (2 x 2, column-major), look (diffuse light,
 // highlight, floor bounce, colour scale), fade (footprint scale, phase seed, size,
-// motion blur length), then two rows of the shape's own.
+// motion blur length), two rows of the shape's own, and the box (aspect space, lower and
+// upper corner) outside which the piece draws nothing.
 
 vec3 unpm( vec4 c, vec3 fallback )
 {
@@ -183,11 +184,28 @@ void main()
 	// The blob: 0.35 endB exp(-1.6 |lf|^2) 0.85 at most, with |lf| >= |l|.
 	float blobLimit = sqrt( log( max( 0.35 * 0.85 * endB * footprint / 0.0004, 1.0 ) ) / 1.6 );
 	float drawn = max( shapeLimit * scale, blobLimit * sz * ( 1.0 + blurLen ) ) * 1.01 + length( origin - cp );
-	float reach = min( ext, drawn );
+	float reach = shown ? min( ext, drawn ) : -1.0;
+	// The box that holds all the piece draws: the square around that circle, and for the
+	// drop and the streak, which lie along the travel, the box around their rectangle in q
+	// (and the blob's square).
+	vec2 boxLo = cp - reach;
+	vec2 boxHi = cp + reach;
+	if( mShape == 3 || mShape == 6 )
+	{
+		vec2 qLo = vec2( -1.0, mShape == 3 ? -1.0 : -sqrt( log( max( footprint / 0.0004, 1.0 ) ) / 6.0 ) );
+		vec2 qHi = vec2( mShape == 3 ? 1.0 : 0.3, -qLo.y );
+		vec2 along = e * sz * stretch;        // screen offset per unit of q.x
+		vec2 across = vec2( -e.y, e.x ) * sz;  // per unit of q.y
+		vec2 middle = along * ( qLo.x + qHi.x ) * 0.5 + across * ( qLo.y + qHi.y ) * 0.5;
+		vec2 extent = ( abs( along ) * ( qHi.x - qLo.x ) + abs( across ) * ( qHi.y - qLo.y ) ) * 0.5 * 1.01;
+		float blob = blobLimit * sz * ( 1.0 + blurLen ) * 1.01;
+		boxLo = max( boxLo, origin + min( middle - extent, vec2( -blob ) ) );
+		boxHi = min( boxHi, origin + max( middle + extent, vec2( blob ) ) );
+	}
 
 	float hgt = s0.y - 0.03;
-	vec4 rows[8] = vec4[8](
-		vec4( cp, shown ? reach : -1.0, z < -0.05 ? 1.0 : 0.0 ),
+	vec4 rows[9] = vec4[9](
+		vec4( cp, reach, z < -0.05 ? 1.0 : 0.0 ),
 		vec4( cp.x, max( 2.0 * sz0 * sz0, 1e-6 ), exp( -max( hgt, 0.0 ) * 12.0 ) * ( life >= 0.001 ? 1.0 : 0.0 ) * 0.5,
 		      life > 0.0 ? hgt : 1.0 ),
 		vec4( origin, fore, endB ),
@@ -195,6 +213,7 @@ void main()
 		vec4( ( 0.34 + 0.8 * dif ) * backside, highlight, 0.25 * nearFloor, colourScale * dim ),
 		vec4( footprint, ph, sz, blurLen ),
 		shapeA,
-		shapeB );
+		shapeB,
+		vec4( boxLo, boxHi ) );
 	fragColor = rows[row];
 }

@@ -10,7 +10,7 @@ uniform sampler2D atlasTex;  // each piece's picture, 12 x 8 tiles
 // The piece table, row after row of 96 pieces.
 layout( std140 ) uniform PieceTable
 {
-	vec4 table[8 * 96];
+	vec4 table[9 * 96];
 };
 uniform float aspect;
 uniform float mAdditive;
@@ -27,7 +27,7 @@ const vec2 GRID = vec2( 12.0, 8.0 );
 const vec3 KEY = vec3( -0.4472, 0.6202, 0.6202 );  // key light direction
 const vec3 VIEW = vec3( 0.0, 0.0, 1.0 );
 const int ROW_REACH = 0, ROW_SHADOW = 1, ROW_PLACE = 2, ROW_FRAME = 3, ROW_LOOK = 4,
-          ROW_FADE = 5, ROW_SHAPE_A = 6, ROW_SHAPE_B = 7;
+          ROW_FADE = 5, ROW_SHAPE_A = 6, ROW_SHAPE_B = 7, ROW_BOX = 8;
 // Shapes lit by the surrounding effect: all but the drop (lit by its own rules) and
 // the glowing ones.
 const bool LIT = mShape != 3 && mShape != 4 && mShape != 5 && mShape != 6;
@@ -265,7 +265,10 @@ void main()
 		{
 			int i = takeLowest( left );
 			vec4 reach = row( i, ROW_REACH );  // centre, reach
-			if( length( px.P - reach.xy ) <= reach.z ) near[i / 32] |= 1u << uint( i % 32 );
+			vec4 box = row( i, ROW_BOX );
+			if( length( px.P - reach.xy ) <= reach.z && all( greaterThanEqual( px.P, box.xy ) )
+			    && all( lessThanEqual( px.P, box.zw ) ) )
+				near[i / 32] |= 1u << uint( i % 32 );
 		} while( !isEmpty( left ) );
 	}
 	if( !isEmpty( near ) )

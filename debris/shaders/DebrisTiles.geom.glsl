@@ -14,7 +14,7 @@ layout( triangle_strip, max_vertices = 4 ) out;
 // The piece table, row after row of 96 pieces.
 layout( std140 ) uniform PieceTable
 {
-	vec4 table[8 * 96];
+	vec4 table[9 * 96];
 };
 uniform ivec2 tiles;  // columns, rows
 uniform float aspect;
@@ -27,7 +27,7 @@ flat out uvec3 shadows;
 #endif
 
 const int PIECES = 96;
-const int ROW_REACH = 0, ROW_SHADOW = 1;
+const int ROW_SHADOW = 1, ROW_BOX = 8;
 // The floor shadow's fall-off, exp(-d^2 / (2 sigma^2)), is below 1e-7 beyond six sigma.
 const float SHADOW_SIGMAS = 6.0;
 
@@ -38,9 +38,9 @@ void gather( vec2 lo, vec2 hi, out uvec3 reached, out uvec3 shadowed )
 	shadowed = uvec3( 0u );
 	for( int i = 0; i < PIECES; ++i )
 	{
-		vec4 reach = table[ROW_REACH * PIECES + i];  // centre, how far it draws
-		vec2 reachLo = vec2( ( reach.x - reach.z ) / aspect, reach.y - reach.z );
-		vec2 reachHi = vec2( ( reach.x + reach.z ) / aspect, reach.y + reach.z );
+		vec4 box = table[ROW_BOX * PIECES + i];  // where it draws, aspect space
+		vec2 reachLo = vec2( box.x / aspect, box.y );
+		vec2 reachHi = vec2( box.z / aspect, box.w );
 		if( all( lessThanEqual( reachLo, hi ) ) && all( greaterThanEqual( reachHi, lo ) ) )
 			reached[i / 32] |= 1u << uint( i % 32 );
 		if( lo.y < 0.08 )
