@@ -171,9 +171,12 @@ void main()
 	}
 	else if( mShape == 4 )
 	{
-		// Three lobes of weights 1, 0.7, 0.6, the widest exp(-2.2 d^2), at most 0.45 off.
-		float weight = 0.32 * 2.3 * shapeB.a * footprint;
-		shapeLimit = 0.45 + sqrt( log( max( weight / 0.0004, 1.0 ) ) / 2.2 );
+		// Three lobes w exp(-k d^2) at distances 0, 0.45 and 0.4 from the origin, each held
+		// below a third of the limit.
+		float scaleAll = 3.0 * 0.32 * shapeB.a * footprint / 0.0004;
+		shapeLimit = max( sqrt( log( max( scaleAll, 1.0 ) ) / 2.2 ),
+		                  max( 0.45 + sqrt( log( max( scaleAll * 0.7, 1.0 ) ) / 3.0 ),
+		                       0.4 + sqrt( log( max( scaleAll * 0.6, 1.0 ) ) / 3.5 ) ) );
 	}
 	else if( mShape == 7 ) shapeLimit = 1.0;
 	else if( mShape == 8 )
