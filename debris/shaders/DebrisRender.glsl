@@ -29,7 +29,8 @@ const vec3 VIEW = vec3( 0.0, 0.0, 1.0 );
 const int ROW_REACH = 0, ROW_SHADOW = 1, ROW_PLACE = 2, ROW_FRAME = 3, ROW_LOOK = 4,
           ROW_FADE = 5, ROW_SHAPE_A = 6, ROW_SHAPE_B = 7, ROW_BOX = 8;
 // Shapes lit by the surrounding effect: all but the drop (lit by its own rules) and
-// the glowing ones.
+// the glowing ones, at least half glow: the glint, the streak and the cloud (whose only
+// material, Gas Fire, glows at mAdditive 0.5).
 const bool LIT = mShape != 3 && mShape != 4 && mShape != 5 && mShape != 6;
 
 vec3 unpm( vec4 c, vec3 fallback )
