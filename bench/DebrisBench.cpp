@@ -1,5 +1,5 @@
-// Cost of the debris stage (simulation, atlas and rendering) at one output size, as
-// copy-equivalents: its time against a plain full-screen copy of the same size, both
+// Cost of the debris stage (simulation, atlas, piece table and rendering) at one output
+// size, as copy-equivalents: its time against a plain full-screen copy of the same size, both
 // measured in the same run as CPU time of the process (the software renderer's threads
 // included), GPU finished after each. Two scenes over a synthetic figure
 // (a disc in the analysis fields): a still subject, so no piece lives, and a subject

@@ -8,6 +8,7 @@
 #include "Scopes.h"
 #include "shaders/DebrisAtlas.h"
 #include "shaders/DebrisCopy.h"
+#include "shaders/DebrisPieceTable.h"
 #include "shaders/DebrisRender.h"
 #include "shaders/DebrisSimulation.h"
 #include "shaders/DebrisTilePoints.h"
@@ -24,6 +25,13 @@ float FiniteOr(float value, float fallback) {
 
 constexpr const char* kStageSamplers[PieceState::kStages] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex"};
 
+// `source` with `define` on the line after its #version.
+std::string WithDefine(const char* source, const std::string& define) {
+  std::string text = source;
+  text.insert(text.find('\n') + 1, "#define " + define + "\n");
+  return text;
+}
+
 const MaterialPreset& Preset(const FrameInputs& inputs) {
   return kPresets[std::clamp(inputs.preset, 0, kPresetCount - 1)];
 }
@@ -36,22 +44,35 @@ fx::RenderTarget* DebrisSystem::Prepare(fx::Size render, int preset) {
   if (!rendering_[shape].IsReady() && (buildFailed_ || !BuildPrograms(shape))) return nullptr;
   if (!fx::TargetPool::Instance().Acquire(output_, render.width, render.height)) return nullptr;
   if (!state_.Ensure()) return nullptr;
+  if (!pieceTable_.Exists() && !pieceTable_.Create(PieceState::kPieces, kTableRows, GL_RGBA32F))
+    return nullptr;
+  if (!tableBuffer_) {
+    tableBuffer_.Create();
+    ffglex::ScopedBufferBinding buffer(GL_PIXEL_PACK_BUFFER, tableBuffer_.Name());
+    glBufferData(GL_PIXEL_PACK_BUFFER, PieceState::kPieces * kTableRows * 4 * sizeof(float),
+                 nullptr, GL_STREAM_COPY);
+  }
   prepared_ = render;
   return &output_->target;
 }
 
 // The rendering program of `shape`, and the shared ones when they are not built yet.
 bool DebrisSystem::BuildPrograms(int shape) {
-  std::string fragment = kDebrisRenderFS;
-  fragment.insert(fragment.find('\n') + 1,
-                  "#define DEBRIS_SHAPE " + std::to_string(shape) + "\n");
   auto build = [](ffglex::FFGLShader& shader, const char* fragmentSource) {
     return shader.IsReady() || shader.Compile(kFullScreenVS, fragmentSource);
   };
-  const bool built = build(simulation_, kDebrisSimulationFS) && build(atlas_, kDebrisAtlasFS) &&
-                     build(copy_, kDebrisCopyFS) &&
-                     rendering_[shape].Compile(kDebrisTilePointsVS, kDebrisTilesGS, fragment);
+  const bool built =
+      build(simulation_, kDebrisSimulationFS) && build(atlas_, kDebrisAtlasFS) &&
+      build(table_, kDebrisPieceTableFS) &&
+      (copy_.IsReady() ||
+       copy_.Compile(kDebrisTilePointsVS, WithDefine(kDebrisTilesGS, "EMPTY_TILES"),
+                     kDebrisCopyFS)) &&
+      rendering_[shape].Compile(kDebrisTilePointsVS, kDebrisTilesGS,
+                                WithDefine(kDebrisRenderFS, "DEBRIS_SHAPE " + std::to_string(shape)));
   if (built) {
+    for (ffglex::FFGLShader* shader : {&copy_, &rendering_[shape]})
+      glUniformBlockBinding(shader->GetGLID(),
+                            glGetUniformBlockIndex(shader->GetGLID(), "PieceTable"), kTableBinding);
     if (!tiles_) tiles_.Create();
     return true;
   }
@@ -63,6 +84,7 @@ bool DebrisSystem::BuildPrograms(int shape) {
 void DebrisSystem::ReleasePrograms() {
   simulation_.Release();
   atlas_.Release();
+  table_.Release();
   for (ffglex::FFGLShader& rendering : rendering_) rendering.Release();
   copy_.Release();
   tiles_.Release();
@@ -73,6 +95,8 @@ void DebrisSystem::Release() {
   buildFailed_ = false;
   fx::TargetPool::Instance().Return(output_);
   state_.Release();
+  pieceTable_.Release();
+  tableBuffer_.Release();
   prepared_ = fx::Size{};
 }
 
@@ -90,7 +114,8 @@ void DebrisSystem::Run(const FrameInputs& inputs, const ffglex::FFGLScreenQuad& 
     CaptureAtlas(quad);
   }
   state_.Swap();
-  Draw(inputs, dt, quad);
+  FillTable(inputs, dt, quad);
+  Draw(inputs);
 }
 
 void DebrisSystem::Simulate(const FrameInputs& inputs, float dt,
@@ -135,28 +160,43 @@ void DebrisSystem::CaptureAtlas(const ffglex::FFGLScreenQuad& quad) {
   quad.Draw();
 }
 
-void DebrisSystem::Draw(const FrameInputs& inputs, float dt,
-                        const ffglex::FFGLScreenQuad& quad) {
-  {  // where no piece reaches, the effect output as it is
-    ffglex::ScopedShaderBinding program(copy_.GetGLID());
-    fx::PassTextures textures(copy_);
-    textures.Bind("fxTex", 0, output_->target.TextureName());
-    quad.Draw();
-  }
-  ffglex::FFGLShader& rendering = rendering_[Preset(inputs).mShape];
-  ffglex::ScopedShaderBinding program(rendering.GetGLID());
-  fx::PassTextures textures(rendering);
-  textures.Bind("fxTex", 0, output_->target.TextureName());
-  textures.Bind("atlasTex", 1, state_.CurrentAtlas().TextureName());
+void DebrisSystem::FillTable(const FrameInputs& inputs, float dt,
+                            const ffglex::FFGLScreenQuad& quad) {
+  ffglex::ScopedFBOBinding binding(pieceTable_.FramebufferName());
+  ffglex::ScopedViewport viewport(0, 0, PieceState::kPieces, kTableRows);
+  ffglex::ScopedShaderBinding program(table_.GetGLID());
+  fx::PassTextures textures(table_);
+  textures.Bind("atlasTex", 0, state_.CurrentAtlas().TextureName());
   for (int stage = 0; stage < PieceState::kStages; ++stage)
-    textures.Bind(kStageSamplers[stage], GLuint(2 + stage), state_.Current(stage).TextureName());
-  glUniform2i(rendering.FindUniform("tiles"), kTileColumns, kTileRows);
-  rendering.Set("lastDt", dt);
-  rendering.Set("aspect", Aspect());
-  rendering.Set("ptime", particleTime_);
-  SendLookUniforms(rendering, Preset(inputs));
+    textures.Bind(kStageSamplers[stage], GLuint(1 + stage), state_.Current(stage).TextureName());
+  const MaterialPreset& preset = Preset(inputs);
+  table_.Set("lastDt", dt);
+  table_.Set("aspect", Aspect());
+  table_.Set("ptime", particleTime_);
+  table_.Set("mShape", preset.mShape);
+  SendLookUniforms(table_, preset);
+  quad.Draw();
+  // Into the buffer the tile passes read as a uniform block, row after row.
+  ffglex::ScopedBufferBinding buffer(GL_PIXEL_PACK_BUFFER, tableBuffer_.Name());
+  glReadPixels(0, 0, PieceState::kPieces, kTableRows, GL_RGBA, GL_FLOAT, nullptr);
+}
+
+// Every tile once: the rendering where pieces reach, the effect's picture elsewhere.
+void DebrisSystem::Draw(const FrameInputs& inputs) {
   ffglex::ScopedVAOBinding vertexArray(tiles_.Name());
-  glDrawArrays(GL_POINTS, 0, kTileColumns * kTileRows);
+  for (ffglex::FFGLShader* shader : {&copy_, &rendering_[Preset(inputs).mShape]}) {
+    ffglex::ScopedShaderBinding program(shader->GetGLID());
+    fx::PassTextures textures(*shader);
+    textures.Bind("fxTex", 0, output_->target.TextureName());
+    textures.Bind("atlasTex", 1, state_.CurrentAtlas().TextureName());
+    glUniform2i(shader->FindUniform("tiles"), kTileColumns, kTileRows);
+    shader->Set("aspect", Aspect());
+    shader->Set("mAdditive", Preset(inputs).mAdditive);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kTableBinding, tableBuffer_.Name());
+    // The copy takes a point per row of tiles, the rendering one per tile.
+    glDrawArrays(GL_POINTS, 0, shader == &copy_ ? kTileRows : kTileColumns * kTileRows);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kTableBinding, 0);
+  }
 }
 
 }  // namespace debris

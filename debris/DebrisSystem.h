@@ -62,24 +62,34 @@ class DebrisSystem {
   // the effect's picture is copied everywhere else.
   static constexpr int kTileColumns = 64;
   static constexpr int kTileRows = 36;
+  // What the rendering needs of each piece, worked out once per frame: a texel column per
+  // piece, a row per group of values; the tile passes read it as the uniform block
+  // "PieceTable" on this binding.
+  static constexpr int kTableRows = 9;
+  static constexpr GLuint kTableBinding = 0;
 
  private:
   bool BuildPrograms(int shape);
   void ReleasePrograms();
   void Simulate(const FrameInputs& inputs, float dt, const ffglex::FFGLScreenQuad& quad);
   void CaptureAtlas(const ffglex::FFGLScreenQuad& quad);
-  void Draw(const FrameInputs& inputs, float dt, const ffglex::FFGLScreenQuad& quad);
+  // Works out the piece table from the new state and copies it into tableBuffer_.
+  void FillTable(const FrameInputs& inputs, float dt, const ffglex::FFGLScreenQuad& quad);
+  void Draw(const FrameInputs& inputs);
   float Aspect() const;
 
   ffglex::FFGLShader simulation_;
   ffglex::FFGLShader atlas_;
-  ffglex::FFGLShader rendering_[kShapeCount];  // one build per material shape
-  ffglex::FFGLShader copy_;
+  ffglex::FFGLShader table_;
+  ffglex::FFGLShader rendering_[kShapeCount];  // one build per material shape, on its tiles
+  ffglex::FFGLShader copy_;                    // the other tiles
   ffglex::VertexArray tiles_;  // no attributes: one point per tile, numbered by the vertex
   bool buildFailed_ = false;
   fx::PooledTarget* output_ = nullptr;
   fx::Size prepared_;
   PieceState state_;
+  fx::RenderTarget pieceTable_;   // drawn by the table pass
+  ffglex::Buffer tableBuffer_;    // its copy, read by the tile passes
   float particleTime_ = 0.f;
   std::uint32_t frameCount_ = 0;
 };

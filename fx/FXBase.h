@@ -52,6 +52,9 @@ class FXBase : public ffglqs::Effect {
   FFResult OnRender(const ProcessOpenGLStruct& frame) override;
   void OnClean() override;
 
+  // The debris stage as the last frame left it.
+  const debris::DebrisSystem& Debris() const { return debris_; }
+
   // Extension points for derived effects.
   virtual void BeforeMainDraw() {}
   virtual void AfterMainDraw() {}

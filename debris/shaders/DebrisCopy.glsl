@@ -1,5 +1,5 @@
 #version 410 core
-// The effect output where no piece can reach: the picture as it is, kept valid
+// The effect output on the tiles no piece reaches: the picture as it is, kept valid
 // premultiplied colour exactly as the piece compositing keeps it.
 uniform sampler2D fxTex;
 

@@ -3,29 +3,35 @@
 // flying towards the camera (z < -0.05) are drawn in front of the effect, all others
 // behind it, where the effect's own alpha hides them. Each piece is shaped, lit,
 // blurred and faded by the material's shape and look settings. Drawn on the tiles that
-// pieces reach, over the pieces of the tile's set in ascending order.
+// pieces reach, over the pieces of the tile's sets in ascending order; what does not
+// change across a piece comes from the piece table.
 uniform sampler2D fxTex;     // effect output, premultiplied
 uniform sampler2D atlasTex;  // each piece's picture, 12 x 8 tiles
-uniform sampler2D s0Tex;     // position xy, velocity xy
-uniform sampler2D s1Tex;     // life, gravity, angle, spin
-uniform sampler2D s2Tex;     // size, phase seed, spawned flag, life scale
-uniform sampler2D s3Tex;     // depth z, depth velocity, tilt, tilt speed
-uniform float lastDt;
+// The piece table, row after row of 96 pieces.
+layout( std140 ) uniform PieceTable
+{
+	vec4 table[9 * 96];
+};
 uniform float aspect;
-uniform float ptime;
-uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
+uniform float mAdditive;
 // The material's shape is fixed per program: each shape gets its own build, so that a
 // pixel runs only its own shape's code.
 const int mShape = DEBRIS_SHAPE;
 
 in vec2 uv;
-flat in uvec3 pieces;  // the pieces that can reach this tile, one bit each
+flat in uvec3 pieces;    // the pieces that can reach this tile, one bit each
+flat in uvec3 shadows;   // the pieces whose floor shadow can reach this tile
 out vec4 fragColor;
 
 const vec2 GRID = vec2( 12.0, 8.0 );
-const float DCAM = 2.0;                          // camera distance, frame heights
 const vec3 KEY = vec3( -0.4472, 0.6202, 0.6202 );  // key light direction
 const vec3 VIEW = vec3( 0.0, 0.0, 1.0 );
+const int ROW_REACH = 0, ROW_SHADOW = 1, ROW_PLACE = 2, ROW_FRAME = 3, ROW_LOOK = 4,
+          ROW_FADE = 5, ROW_SHAPE_A = 6, ROW_SHAPE_B = 7, ROW_BOX = 8;
+// Shapes lit by the surrounding effect: all but the drop (lit by its own rules) and
+// the glowing ones, at least half glow: the glint, the streak and the cloud (whose only
+// material, Gas Fire, glows at mAdditive 0.5).
+const bool LIT = mShape != 3 && mShape != 4 && mShape != 5 && mShape != 6;
 
 vec3 unpm( vec4 c, vec3 fallback )
 {
@@ -38,11 +44,9 @@ float satan( float y, float x )
 	return abs( x ) + abs( y ) < 1e-20 ? 0.0 : atan( y, x );
 }
 
-float h21( vec2 p )
+vec4 row( int i, int r )
 {
-	p = fract( p * vec2( 123.34, 456.21 ) );
-	p += dot( p, p + 45.32 );
-	return fract( p.x * p.y );
+	return table[r * 96 + i];
 }
 
 vec4 atlasAt( vec2 tile, vec2 w )
@@ -57,129 +61,33 @@ struct Layers
 	vec4 back;
 	vec3 glowFront;
 	vec3 glowBack;
-	float floorShadow;
 };
 
 // Per-pixel values that are the same for every piece.
 struct Pixel
 {
 	vec2 P;          // aspect space
-	vec2 centre;     // frame centre, aspect space
 	vec3 env;        // light from the surrounding effect
 	vec3 floorLight; // the effect's colour on the floor below, for the bounce light
 };
 
-// Where piece i appears on screen: its projected centre `cp` and velocity `vP` in aspect
-// space, its projected size `sz0` and the reach `ext` beyond which it draws nothing.
-struct Projection
-{
-	float life;
-	vec4 s0;
-	vec4 s1;
-	vec4 s2;
-	vec4 s3;
-	float persp;
-	vec2 cp;
-	vec2 vP;
-	float spd;
-	float sz0;
-	float ext;
-};
-
-Projection project( int i, Pixel px )
-{
-	Projection pr;
-	pr.s1 = texelFetch( s1Tex, ivec2( i, 0 ), 0 );
-	pr.life = pr.s1.r;
-	pr.s0 = texelFetch( s0Tex, ivec2( i, 0 ), 0 );
-	pr.s2 = texelFetch( s2Tex, ivec2( i, 0 ), 0 );
-	pr.s3 = texelFetch( s3Tex, ivec2( i, 0 ), 0 );
-	pr.persp = DCAM / max( DCAM + pr.s3.r, 0.35 );  // nearer is bigger
-	pr.cp = px.centre + ( vec2( pr.s0.x * aspect, pr.s0.y ) - px.centre ) * pr.persp;
-	pr.vP = vec2( pr.s0.z * aspect, pr.s0.w ) * pr.persp;
-	pr.spd = length( pr.vP );
-	pr.sz0 = pr.s2.r * pr.persp;
-	pr.ext = pr.sz0 * ( 1.0 + mStretch * pr.spd * 8.0 ) * ( 1.0 + mExpand ) * 1.7 + mFlutA * 0.2 + pr.spd * lastDt * 1.5;
-	return pr;
-}
-
-// The floor contact shadow of piece i, and whether the piece itself can reach the pixel.
-bool reaches( int i, Pixel px, inout Layers layers )
-{
-	Projection pr = project( i, px );
-	if( pr.life <= 0.0 ) return false;  // a dead piece neither draws nor casts a shadow
-	float hgt = pr.s0.y - 0.03;
-	if( uv.y < 0.08 && hgt < 0.2 )
-	{
-		vec2 sp = vec2( px.P.x - pr.cp.x, ( px.P.y - 0.03 ) * 5.0 );
-		layers.floorShadow = max( layers.floorShadow, exp( -dot( sp, sp ) / max( 2.0 * pr.sz0 * pr.sz0, 1e-6 ) )
-		                          * exp( -max( hgt, 0.0 ) * 12.0 ) * ( pr.life >= 0.001 ? 1.0 : 0.0 ) * 0.5 );
-	}
-	return length( px.P - pr.cp ) <= pr.ext;
-}
-
 // Draws piece i, which reaches the pixel, into its layer.
 void addPiece( int i, Pixel px, inout Layers layers )
 {
-	Projection pr = project( i, px );
-	float life = pr.life;
-	vec4 s0 = pr.s0;
-	vec4 s2 = pr.s2;
-	float z = pr.s3.r;
-	float persp = pr.persp;
-	vec2 cp = pr.cp;
-	vec2 vP = pr.vP;
-	float spd = pr.spd;
-	float sz0 = pr.sz0;
-	vec2 dp0 = px.P - cp;
-	float ang = pr.s1.b;
-
-	float age = ( 1.0 - life ) * mLife;
-	float ph = s2.g;
-	float endB = 1.0 - smoothstep( 0.0, 0.5, life );  // end-of-life blur
-	float sz = sz0 * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * endB );
-
-	vec2 dp = dp0 - vec2( mFlutA / max( mFlutW, 1e-3 ) * sin( mFlutW * age + ph ), 0.0 ) * persp;
-	// Motion blur over one frame of shutter: squeeze along the direction of travel.
-	float blurLen = spd * lastDt * 0.5 / max( sz, 1e-4 );
-	if( spd > 1e-4 && mShape != 3 && mShape != 6 )
-	{
-		vec2 e = vP / spd;
-		dp -= e * dot( dp, e ) * ( 1.0 - 1.0 / ( 1.0 + blurLen ) );
-	}
-	if( mQuant > 0.5 )
-	{
-		float q = max( sz, 0.004 );
-		dp = px.P - ( floor( cp / q ) + 0.5 ) * q;
-	}
-
-	float tilt = pr.s3.b;
-	if( mFlutW > 0.0 )
-	{
-		ang += 0.7 * sin( mFlutW * age + ph * 1.3 );
-		tilt += 0.9 * sin( mFlutW * 0.7 * age + ph );
-	}
-	float ct = cos( tilt );
-	float fore = max( abs( ct ), mShape == 2 ? 0.38 : 0.2 );  // foreshortening
-	float ca = cos( ang );
-	float sa = sin( ang );
-	vec2 l = vec2( ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y ) / sz;
+	vec4 place = row( i, ROW_PLACE );
+	vec4 fade = row( i, ROW_FADE );
+	vec4 look = row( i, ROW_LOOK );
+	vec4 frame = row( i, ROW_FRAME );
+	vec2 dp = px.P - place.xy;
+	float fore = place.z;
+	float endB = place.w;
+	float ph = fade.g;
+	vec2 l = mat2( frame.xy, frame.zw ) * dp;
 	vec2 lf = vec2( l.x / fore, l.y );
-	vec3 n = normalize( vec3( ca * sin( tilt ), sa * sin( tilt ), ct ) );
-	float dif = abs( dot( n, KEY ) );
-	float backside = ct < 0.0 ? 0.62 : 1.0;
-
-	// Digital pieces blink: off in some 1/15-second steps.
-	if( mShape == 8 && h21( vec2( float( i ), floor( ptime * 15.0 ) ) ) < 0.18 ) return;
 
 	// The piece's picture: one atlas sample, where its shape looks.
 	vec2 tile = vec2( float( i % 12 ), float( i / 12 ) );
-	vec2 lq = dp / sz;  // the unrotated square of the digital shape
-	vec2 w = vec2( 0.5 );
-	if( mShape <= 2 ) w = clamp( lf * 0.5 + 0.5, 0.02, 0.98 );
-	else if( mShape == 4 ) w = clamp( l * 0.15 + 0.5, 0.02, 0.98 );
-	else if( mShape == 8 ) w = clamp( lq * 0.5 + 0.5, 0.02, 0.98 );
-	vec4 picture = atlasAt( tile, w );
+	vec2 lq = dp / fade.b;  // the unrotated square of the digital shape
 
 	float m = 0.0;
 	vec4 pc = vec4( 0.0 );
@@ -193,17 +101,18 @@ void addPiece( int i, Pixel px, inout Layers layers )
 		float rr = 0.72 + 0.14 * sin( 3.0 * th + ph ) + 0.08 * sin( 5.0 * th + 1.7 * ph );
 		m = 1.0 - smoothstep( rr - 0.06, rr, r );
 		thick = smoothstep( rr - 0.12 - ( 1.0 - fore ) * 0.25, rr - 0.04, r ) * 0.35;
-		pc = picture;
+		pc = atlasAt( tile, clamp( lf * 0.5 + 0.5, 0.02, 0.98 ) );
 	}
 	else if( mShape == 1 )
 	{
 		// Polygon of three to five sides whose cut edge catches light.
-		float nn = 3.0 + floor( fract( ph * 0.37 ) * 3.0 );
+		vec4 sides = row( i, ROW_SHAPE_A );  // count, cos(pi / count)
+		float nn = sides.x;
 		float th = satan( lf.y, lf.x ) + ph;
-		float rp = cos( 3.14159 / nn ) / cos( mod( th, 6.28318 / nn ) - 3.14159 / nn );
+		float rp = sides.y / cos( mod( th, 6.28318 / nn ) - 3.14159 / nn );
 		m = 1.0 - smoothstep( 0.82 * rp - 0.03, 0.82 * rp, r );
 		thick = smoothstep( 0.82 * rp - 0.1 - ( 1.0 - fore ) * 0.35, 0.82 * rp - 0.02, r );
-		pc = picture;
+		pc = atlasAt( tile, clamp( lf * 0.5 + 0.5, 0.02, 0.98 ) );
 		pc.rgb += 0.3 * thick * pc.a;
 	}
 	else if( mShape == 2 )
@@ -212,18 +121,17 @@ void addPiece( int i, Pixel px, inout Layers layers )
 		float lw = 0.42 * pow( max( 1.0 - lf.y * lf.y, 0.0 ), 0.7 );
 		m = ( 1.0 - smoothstep( lw - 0.05, lw, abs( lf.x ) ) ) * ( abs( lf.y ) <= 1.0 ? 1.0 : 0.0 );
 		thick = smoothstep( lw - 0.1, lw - 0.02, abs( lf.x ) ) * 0.25;
-		pc = picture;
+		pc = atlasAt( tile, clamp( lf * 0.5 + 0.5, 0.02, 0.98 ) );
 		pc.rgb *= 0.85 + 0.3 * smoothstep( -0.4, 0.4, lf.x );
 		pc.rgb += vec3( 0.12, 0.14, 0.05 ) * exp( -lf.x * lf.x * 90.0 ) * pc.a;
 	}
 	else if( mShape == 3 )
 	{
 		// Drop: a small sphere stretched along its travel, with its own highlight.
-		vec2 e = spd > 1e-4 ? vP / spd : vec2( 0.0, -1.0 );
-		vec2 q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
-		q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
+		vec4 travel = row( i, ROW_SHAPE_A );
+		vec3 body = row( i, ROW_SHAPE_B ).rgb;
+		vec2 q = mat2( travel.xy, travel.zw ) * dp;
 		m = 1.0 - smoothstep( 0.85, 1.0, length( q ) );
-		vec3 body = unpm( picture, vec3( 0.6 ) );
 		vec3 nd = vec3( q * 0.9, sqrt( max( 1.0 - dot( q, q ) * 0.81, 0.0 ) ) );
 		float fr = pow( 1.0 - nd.z, 3.0 );
 		vec3 col = mix( body * 1.05 + 0.08, px.env + body * 0.6 + 0.25, fr )
@@ -233,43 +141,41 @@ void addPiece( int i, Pixel px, inout Layers layers )
 	else if( mShape == 4 )
 	{
 		// Cloud of three soft lobes rolling around each other.
-		float rot = age * ( 0.6 + 0.4 * fract( ph ) );
-		vec2 o1 = vec2( cos( ph + rot ), sin( ph + rot ) ) * 0.45;
-		vec2 o2 = vec2( cos( 1.7 * ph - rot ), sin( 1.7 * ph - rot ) ) * 0.4;
+		vec4 lobes = row( i, ROW_SHAPE_A );
+		vec2 o1 = lobes.xy;
+		vec2 o2 = lobes.zw;
 		m = ( exp( -dot( l, l ) * 2.2 ) + 0.7 * exp( -dot( l - o1, l - o1 ) * 3.0 )
 		    + 0.6 * exp( -dot( l - o2, l - o2 ) * 3.5 ) ) * 0.32;
-		pc = vec4( unpm( picture, vec3( 0.5 ) ), 1.0 );
+		pc = vec4( unpm( atlasAt( tile, clamp( l * 0.15 + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
 		emissive = mAdditive;
+		m *= row( i, ROW_SHAPE_B ).a;  // same mass, bigger area
 	}
 	else if( mShape == 5 )
 	{
 		// Star glint that twinkles.
-		float tw = 0.55 + 0.45 * sin( ptime * ( 14.0 + 10.0 * fract( ph ) ) + ph * 5.0 );
+		vec4 glint = row( i, ROW_SHAPE_B );  // colour, twinkle
 		m = ( exp( -dot( l, l ) * 14.0 )
 		    + ( exp( -abs( l.x ) * 22.0 ) * exp( -l.y * l.y * 1.5 ) + exp( -abs( l.y ) * 22.0 ) * exp( -l.x * l.x * 1.5 ) ) * 0.5 )
-		  * mix( 1.0, tw, mTwinkle );
-		pc = vec4( mix( unpm( picture, vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ) * 1.6, 1.0 );
+		  * glint.a;
+		pc = vec4( glint.rgb, 1.0 );
 		emissive = 1.0;
 	}
 	else if( mShape == 6 )
 	{
 		// Streak along the travel, cooling from white through orange to red.
-		vec2 e = spd > 1e-4 ? vP / spd : vec2( 0.0, 1.0 );
-		vec2 q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
-		float len = 1.0 + mStretch * spd * 14.0 + blurLen;
-		float along = clamp( q.x / len, -1.0, 0.3 );
-		m = exp( -q.y * q.y * 6.0 ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x / len ) )
-		  * mix( 1.0, 0.7 + 0.3 * sin( ptime * 30.0 + ph * 7.0 ), mTwinkle );
-		float cool = smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) );
-		vec3 hot = mix( unpm( picture, vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 ) * 1.8;
-		pc = vec4( mix( hot, vec3( 1.0, 0.35, 0.08 ), cool * 0.6 ), 1.0 );
+		vec4 travel = row( i, ROW_SHAPE_A );
+		vec4 spark = row( i, ROW_SHAPE_B );  // colour, flicker
+		vec2 q = mat2( travel.xy, travel.zw ) * dp;  // q.x in streak lengths
+		float along = clamp( q.x, -1.0, 0.3 );
+		m = exp( -q.y * q.y * 6.0 ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x ) ) * spark.a;
+		pc = vec4( spark.rgb, 1.0 );
 		emissive = 1.0;
 	}
 	else if( mShape == 7 )
 	{
 		// Grain: a soft disc.
 		m = 1.0 - smoothstep( 0.7, 1.0, length( l ) );
-		pc = vec4( unpm( picture, vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( float( i ), 3.0 ) ) ), 1.0 );
+		pc = vec4( row( i, ROW_SHAPE_B ).rgb, 1.0 );
 	}
 	else
 	{
@@ -277,32 +183,26 @@ void addPiece( int i, Pixel px, inout Layers layers )
 		float edge = max( abs( lq.x ), abs( lq.y ) );
 		m = edge <= 0.7 ? 1.0 : 0.0;
 		thick = edge >= 0.55 ? 0.4 : 0.0;
-		pc = picture;
+		pc = atlasAt( tile, clamp( lq * 0.5 + 0.5, 0.02, 0.98 ) );
 	}
 
-	if( emissive < 0.5 && mShape != 3 )
+	if( LIT )
 	{
 		vec3 alb = unpm( pc, vec3( 0.5 ) );
-		vec3 floorBounce = px.floorLight * 0.25 * exp( -max( s0.y - 0.03, 0.0 ) * 10.0 );
-		vec3 col = alb * ( 0.34 + 0.8 * dif ) * backside + px.env * alb * 0.45 + floorBounce * alb;
+		vec3 col = alb * look.r + px.env * alb * 0.45 + px.floorLight * look.b * alb;
 		col = mix( col, col * 0.55, thick );  // the side face is in shade
-		bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
-		if( shiny ) col += pow( max( dot( reflect( -KEY, n ), VIEW ), 0.0 ), 40.0 ) * 0.8;
+		col += look.g;                         // highlight of the shiny shapes
 		pc = vec4( min( col, vec3( 1.0 ) ) * pc.a, pc.a );
 	}
-	pc.rgb *= 0.72 + 0.56 * fract( ph * 3.17 );
+	pc.rgb *= look.a;
 
-	if( mShape == 4 ) m /= pow( 1.0 + mExpand * ( 1.0 - life ), 2.0 );  // same mass, bigger area
-	if( mShape == 5 ) m += 0.18 / ( 1.0 + dot( l, l ) * 10.0 );        // halo
+	if( mShape == 5 ) m += 0.18 / ( 1.0 + dot( l, l ) * 10.0 );  // halo
 	float blob = exp( -dot( lf, lf ) * 1.6 ) * 0.85;
 	m = mix( m, min( m, blob ) + blob * 0.35, endB ) * ( 1.0 - 0.85 * endB );
-	float dof = clamp( abs( z ) * 0.35, 0.0, 0.6 );
-	m *= 1.0 - dof * 0.35;
-	if( z > 0.0 ) pc.rgb *= 1.0 - clamp( z * 0.18, 0.0, 0.45 );  // far pieces are dimmer
-	m *= smoothstep( 0.0, 0.3, life ) / ( 1.0 + blurLen * 0.3 );
+	m *= fade.r;
 	if( m <= 0.001 ) return;
 
-	bool inFront = z < -0.05;
+	bool inFront = row( i, ROW_REACH ).a > 0.5;
 	if( emissive > 0.0 )
 	{
 		if( inFront ) layers.glowFront += pc.rgb * m * emissive;
@@ -314,7 +214,7 @@ void addPiece( int i, Pixel px, inout Layers layers )
 	else layers.back = pc + layers.back * ( 1.0 - pc.a );
 }
 
-// The lowest piece of a set, which it leaves the set.
+// The lowest piece of a non-empty set, which it leaves the set.
 int takeLowest( inout uvec3 set )
 {
 	int i;
@@ -324,30 +224,58 @@ int takeLowest( inout uvec3 set )
 	return i;
 }
 
+bool isEmpty( uvec3 set )
+{
+	return all( equal( set, uvec3( 0u ) ) );
+}
+
 void main()
 {
 	vec4 f = texture( fxTex, uv );
 	Pixel px;
 	px.P = vec2( uv.x * aspect, uv.y );
-	px.centre = vec2( aspect * 0.5, 0.5 );
-	vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) )
-	          + texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
-	px.env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
-	px.floorLight = unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), px.env );
+	if( LIT || mShape == 3 )
+	{
+		vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) )
+		          + texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
+		px.env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
+		px.floorLight = LIT ? unpm( texture( fxTex, vec2( uv.x, 0.04 ) ), px.env ) : vec3( 0.0 );
+	}
 
-	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ), 0.0 );
-	// First the cheap test of every piece of the tile (never an empty set), then the
-	// drawing of those that reach this pixel, both in ascending piece order.
+	// The floor contact shadow of the low pieces, near the bottom of the frame.
+	float floorShadow = 0.0;
+	if( uv.y < 0.08 )
+	{
+		uvec3 left = shadows;
+		while( !isEmpty( left ) )
+		{
+			vec4 s = row( takeLowest( left ), ROW_SHADOW );  // x, 2 size^2, strength
+			vec2 sp = vec2( px.P.x - s.x, ( px.P.y - 0.03 ) * 5.0 );
+			floorShadow = max( floorShadow, exp( -dot( sp, sp ) / s.y ) * s.z );
+		}
+	}
+
+	// First the cheap test of every piece of the tile, then the drawing of those that
+	// reach this pixel, both in ascending piece order.
+	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ) );
 	uvec3 left = pieces;
 	uvec3 near = uvec3( 0u );
-	do
+	if( !isEmpty( left ) )
 	{
-		int i = takeLowest( left );
-		if( reaches( i, px, layers ) ) near[i / 32] |= 1u << uint( i % 32 );
-	} while( any( notEqual( left, uvec3( 0u ) ) ) );
-	while( any( notEqual( near, uvec3( 0u ) ) ) )
+		do
+		{
+			int i = takeLowest( left );
+			vec4 reach = row( i, ROW_REACH );  // centre, reach
+			vec4 box = row( i, ROW_BOX );
+			if( length( px.P - reach.xy ) <= reach.z && all( greaterThanEqual( px.P, box.xy ) )
+			    && all( lessThanEqual( px.P, box.zw ) ) )
+				near[i / 32] |= 1u << uint( i % 32 );
+		} while( !isEmpty( left ) );
+	}
+	if( !isEmpty( near ) )
 	{
-		addPiece( takeLowest( near ), px, layers );
+		do addPiece( takeLowest( near ), px, layers );
+		while( !isEmpty( near ) );
 	}
 
 	vec3 gb = layers.glowBack;
@@ -355,7 +283,7 @@ void main()
 	vec4 gB = vec4( gb, clamp( max( gb.r, max( gb.g, gb.b ) ), 0.0, 1.0 ) );
 	vec4 gF = vec4( gf, clamp( max( gf.r, max( gf.g, gf.b ) ), 0.0, 1.0 ) );
 	vec4 behind = layers.back + gB * ( 1.0 - layers.back.a );
-	behind += vec4( 0.0, 0.0, 0.0, layers.floorShadow ) * ( 1.0 - behind.a );
+	behind += vec4( 0.0, 0.0, 0.0, floorShadow ) * ( 1.0 - behind.a );
 	vec4 res = f + behind * ( 1.0 - f.a );  // the effect covers the back layer
 	vec4 infront = layers.front + gF * ( 1.0 - layers.front.a );
 	vec4 o = infront + res * ( 1.0 - infront.a );

@@ -2,8 +2,11 @@
 // the render size, even at full scale, and the debris stage writes the host's viewport
 // (nothing outside it). A debris stage that cannot be prepared leaves the frame exactly
 // as without debris. Every call is followed by the context check.
+#include <GL/glew.h>
+
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "ProtocolSupport.h"
@@ -79,6 +82,60 @@ TEST(DebrisRouting, DebrisDrawsTheEffectIntoTheViewportAtEveryScale) {
         ASSERT_NEAR(pixel[0], c.halved ? 0.5f : check, 1.5f / 255.f) << x << "," << y;
         ASSERT_NEAR(pixel[3], 1.f, 1e-6f);
       }
+  }
+}
+
+// Samples drawn by the second of two debris frames into `viewport` of a host target
+// filled with the marker; the pixels outside the viewport must keep it.
+uint64_t SamplesOfSecondFrame(const char* scale, const std::array<int, 4>& viewport) {
+  auto plugin = LoadChecked(PASS_PROBE_PATH);
+  host::Instance instance(*plugin, {32, 32});
+  instance.Set("Material", "Solid");
+  instance.Set("Render_Scale", scale);
+  host::InputTexture input;
+  input.Upload(Checker({32, 32}));
+  FloatTarget target({64, 56});
+  target.Fill(kMarker);
+  EXPECT_EQ(target.Process(*plugin, instance.Handle(), input, viewport), FF_SUCCESS);
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  glBeginQuery(GL_SAMPLES_PASSED, query);
+  EXPECT_EQ(target.Process(*plugin, instance.Handle(), input, viewport), FF_SUCCESS);
+  glEndQuery(GL_SAMPLES_PASSED);
+  GLuint64 samples = 0;
+  glGetQueryObjectui64v(query, GL_QUERY_RESULT, &samples);
+  glDeleteQueries(1, &query);
+  const std::vector<float> pixels = target.Pixels();
+  for (int y = 0; y < 56; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool inside = x >= viewport[0] && x < viewport[0] + viewport[2] && y >= viewport[1] &&
+                          y < viewport[1] + viewport[3];
+      if (inside) continue;
+      for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(pixels[(y * 64 + x) * 4 + ch], kMarker[ch]) << x << "," << y;
+    }
+  input.Release();
+  instance.Close();
+  return samples;
+}
+
+TEST(DebrisRouting, TheHostFramebufferIsWrittenOncePerPixel) {
+  // Everything a debris frame draws but the main pass and the final picture is the same
+  // at any viewport (fields, pieces, atlas), so growing the viewport by some pixels adds
+  // exactly the main pass's growth at the render size plus one write of each new pixel.
+  // The picture brought to the host twice (the blit besides the debris stage) or the main
+  // pass drawn at the viewport size would add more.
+  struct Case {
+    const char* scale;
+    int renderSmall, renderLarge;  // render-size areas of the two viewports
+  };
+  const std::array<int, 4> small = {8, 4, 32, 32}, large = {4, 2, 48, 40};
+  const int grown = 48 * 40 - 32 * 32;
+  for (const Case& c : {Case{"Full", 32 * 32, 48 * 40}, Case{"50%", 16 * 16, 24 * 20}}) {
+    SCOPED_TRACE(c.scale);
+    const uint64_t before = SamplesOfSecondFrame(c.scale, small);
+    const uint64_t after = SamplesOfSecondFrame(c.scale, large);
+    EXPECT_EQ(after - before, uint64_t(grown + c.renderLarge - c.renderSmall));
   }
 }
 
