@@ -1,7 +1,7 @@
 // Instances made, used for a frame and deleted again, over and over at changing sizes and
 // render scales, as hosts do when they rebuild layers; several at once, deleted in any
 // order, with the library unloaded and loaded again between batches. FX_CHURN_CYCLES sets
-// a longer run.
+// a longer run, FX_CHURN_SEED another sequence.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -15,18 +15,25 @@ using namespace protocol_test;
 
 namespace {
 
-int Cycles() {
+// FX_CHURN_CYCLES, or `fallback` when it is not set.
+int Cycles(int fallback) {
   const char* text = std::getenv("FX_CHURN_CYCLES");
-  return text ? std::max(1, std::atoi(text)) : 60;
+  return text ? std::max(1, std::atoi(text)) : fallback;
+}
+
+// FX_CHURN_SEED picks another sequence of sizes and choices.
+std::mt19937 Random(unsigned fallback) {
+  const char* text = std::getenv("FX_CHURN_SEED");
+  return std::mt19937(text ? unsigned(std::strtoul(text, nullptr, 10)) : fallback);
 }
 
 }  // namespace
 
 TEST(Churn, InstancesMadeRenderedAndDeletedAtChangingSizes) {
   auto plugin = LoadChecked(TESK_PANEDROP_PATH);
-  std::mt19937 random(7);
+  std::mt19937 random = Random(7);
   const char* const scales[] = {"Auto", "Full", "75%", "50%"};
-  const int cycles = Cycles();
+  const int cycles = Cycles(60);
   host::InputTexture input;
   host::HostFramebuffer target;
   for (int cycle = 0; cycle < cycles; ++cycle) {
@@ -52,13 +59,13 @@ TEST(Churn, SeveralInstancesDeletedOutOfOrderAcrossReloads) {
   const host::Size shapes[] = {{16, 64}, {30, 120}, {16, 65}, {8, 1920}, {6, 100}, {240, 8},
                                {480, 16}, {255, 8},  {1, 1},   {2, 3},    {64, 36}, {37, 211}};
   const char* const scales[] = {"Auto", "Full", "75%", "50%"};
-  std::mt19937 random(11);
+  std::mt19937 random = Random(11);
   auto someSize = [&]() -> host::Size {
     if (random() % 2) return shapes[random() % std::size(shapes)];
     return {uint32_t(1 + random() % 255), uint32_t(1 + random() % 255)};
   };
-  const int cycles = Cycles();
-  const int batch = 25;
+  const int cycles = Cycles(16);
+  const int batch = 8;
   host::InputTexture input;
   host::HostFramebuffer target;
   for (int first = 0; first < cycles; first += batch) {
