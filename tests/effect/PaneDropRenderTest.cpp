@@ -411,7 +411,8 @@ TEST_F(PaneDropRender, TransparentInputGivesTransparentOutputWithoutGlass) {
 host::Image Uniform(host::Size size, const std::array<int, 3>& straight, int alpha) {
   host::Image image(size.width, size.height);
   for (uint32_t i = 0; i < size.width * size.height; ++i) {
-    for (int c = 0; c < 3; ++c) image.rgba[i * 4 + size_t(c)] = uint8_t((straight[size_t(c)] * alpha + 127) / 255);
+    for (int c = 0; c < 3; ++c)
+      image.rgba[i * 4 + size_t(c)] = uint8_t((straight[size_t(c)] * alpha + 127) / 255);
     image.rgba[i * 4 + 3] = uint8_t(alpha);
   }
   return image;
@@ -449,7 +450,8 @@ TEST_F(PaneDropRender, PanesKeepTheStraightColourOfASeeThroughInput) {
         const double cycle = std::string(mode) == "Falling Mirrors" ? 3.6 / 0.7 : 1 / 0.35;
         const double time = (step + 0.5) / 4 * cycle;
         const char* count = step % 2 ? "40" : "4";
-        SCOPED_TRACE(Where((std::string(mode) + " x " + count + ", alpha " + std::to_string(alpha)).c_str(), time));
+        const std::string what = std::string(mode) + " x " + count + ", alpha " + std::to_string(alpha);
+        SCOPED_TRACE(Where(what.c_str(), time));
         const bool whole = std::string(mode) == "Shatter" && step == 0;
         const std::array<double, 3> k = whole ? seen : frostedAndTinted(seen);
         const double kk = k[0] * k[0] + k[1] * k[1] + k[2] * k[2];
@@ -465,11 +467,12 @@ TEST_F(PaneDropRender, PanesKeepTheStraightColourOfASeeThroughInput) {
             const std::array<double, 3> u = {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
             const double s = (u[0] * k[0] + u[1] * k[1] + u[2] * k[2]) / kk;
             double off = 0;
-            for (int c = 0; c < 3; ++c) off = std::max(off, std::abs(u[size_t(c)] - k[size_t(c)] * s));
+            for (int c = 0; c < 3; ++c)
+              off = std::max(off, std::abs(u[size_t(c)] - k[size_t(c)] * s));
             if (s > 0.525 - 1e-3 && s < 1 + 1e-3 && off < 2e-3) continue;
             std::ostringstream text;
-            text << "pixel " << x << "," << y << ": straight (" << u[0] << ", " << u[1] << ", " << u[2]
-                 << ") at alpha " << p[3] << ", K x " << s;
+            text << "pixel " << x << "," << y << ": straight (" << u[0] << ", " << u[1] << ", "
+                 << u[2] << ") at alpha " << p[3] << ", K x " << s;
             offColour.push_back({{x, y}, text.str()});
           }
         EXPECT_GT(shown, 0) << "no pane shows";
