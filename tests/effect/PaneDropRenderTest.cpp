@@ -450,7 +450,8 @@ TEST_F(PaneDropRender, PanesKeepTheStraightColourOfASeeThroughInput) {
         const double cycle = std::string(mode) == "Falling Mirrors" ? 3.6 / 0.7 : 1 / 0.35;
         const double time = (step + 0.5) / 4 * cycle;
         const char* count = step % 2 ? "40" : "4";
-        const std::string what = std::string(mode) + " x " + count + ", alpha " + std::to_string(alpha);
+        const std::string what =
+            std::string(mode) + " x " + count + ", alpha " + std::to_string(alpha);
         SCOPED_TRACE(Where(what.c_str(), time));
         const bool whole = std::string(mode) == "Shatter" && step == 0;
         const std::array<double, 3> k = whole ? seen : frostedAndTinted(seen);
