@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "Platform.h"
+
 namespace ffglex {
 
 template <void (*Generate)(GLuint&), void (*Delete)(GLuint)>
@@ -15,26 +17,33 @@ class GLObject {
   GLObject() = default;
   GLObject(const GLObject&) = delete;
   GLObject& operator=(const GLObject&) = delete;
-  GLObject(GLObject&& other) noexcept : name_(std::exchange(other.name_, 0)) {}
+  GLObject(GLObject&& other) noexcept
+      : name_(std::exchange(other.name_, 0)), context_(std::exchange(other.context_, nullptr)) {}
   GLObject& operator=(GLObject&& other) noexcept {
     std::swap(name_, other.name_);
+    std::swap(context_, other.context_);
     return *this;
   }
 
-  // Creates a new object, releasing any held one first.
+  // Creates a new object in the current context, releasing any held one first.
   void Create() {
     Release();
     Generate(name_);
+    context_ = platform::CurrentGLContext();
   }
+  // Empties the owner. The object is deleted only while the context it was made in is
+  // current: in any other context the same name is someone else's object.
   void Release() {
-    if (name_ != 0) Delete(name_);
+    if (name_ != 0 && context_ == platform::CurrentGLContext()) Delete(name_);
     name_ = 0;
+    context_ = nullptr;
   }
   GLuint Name() const { return name_; }
   explicit operator bool() const { return name_ != 0; }
 
  private:
   GLuint name_ = 0;
+  platform::ContextHandle context_ = nullptr;
 };
 
 namespace detail {

@@ -64,6 +64,7 @@ bool FFGLShader::Compile(const std::string& vertexSource, const std::string& geo
   Release();
 
   const void* context = platform::CurrentGLContext();
+  context_ = context;
   const std::string key = ProgramKey(vertexSource, geometrySource, fragmentSource, varyings_);
   if (gProgramSharing) {
     GLuint shared = 0;
@@ -138,11 +139,13 @@ void FFGLShader::Release() {
     sharedEntry_ = nullptr;
     program_ = 0;
   }
+  // Objects of another context are not ours to delete from this one.
+  const bool ownContext = context_ == platform::CurrentGLContext();
   for (GLuint* stage : {&vertexShader_, &geometryShader_, &fragmentShader_}) {
-    if (*stage) glDeleteShader(*stage);
+    if (*stage && ownContext) glDeleteShader(*stage);
     *stage = 0;
   }
-  if (program_) glDeleteProgram(program_);
+  if (program_ && ownContext) glDeleteProgram(program_);
   program_ = 0;
   uniformLocations_.clear();
   samplerLocations_.clear();

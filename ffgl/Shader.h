@@ -56,6 +56,7 @@ class FFGLShader {
   std::vector<GLint> samplerLocations_;
   bool samplersListed_ = false;
   SharedProgramEntry* sharedEntry_ = nullptr;
+  const void* context_ = nullptr;  // the context the program was made in
 };
 
 }  // namespace ffglex

@@ -1,5 +1,7 @@
 #include "ProgramCache.h"
 
+#include "Platform.h"
+
 ProgramCache& ProgramCache::Instance() {
   // Freed when the library unloads. The GL programs of instances a host never deleted
   // are left to their contexts: no context need be current then.
@@ -31,13 +33,17 @@ ffglex::SharedProgramEntry* ProgramCache::Add(const void* context, const std::st
 
 void ProgramCache::Release(ffglex::SharedProgramEntry* entry) {
   GLuint unusedProgram = 0;
+  const void* context = nullptr;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (--entry->useCount > 0) return;
     unusedProgram = entry->program;
+    context = entry->context;
     entries_.remove_if([entry](const ffglex::SharedProgramEntry& e) { return &e == entry; });
   }
-  if (glIsProgram(unusedProgram)) glDeleteProgram(unusedProgram);
+  // In another context the same name is another program.
+  if (context == platform::CurrentGLContext() && glIsProgram(unusedProgram))
+    glDeleteProgram(unusedProgram);
 }
 
 size_t ProgramCache::EntryCount() {

@@ -407,27 +407,82 @@ TEST_F(PaneDropRender, TransparentInputGivesTransparentOutputWithoutGlass) {
     }
 }
 
-TEST_F(PaneDropRender, OutputIsValidPremultipliedColour) {
-  // Every look at full strength, on opaque and see-through input: finite, colour never
-  // above its alpha, alpha within 0..1.
-  const Settings strong = {{"Glass", "1"}, {"Tint", "1"},      {"Frost", "1"},
-                           {"Thickness", "1"}, {"Shadow", "1"}, {"Volume_3D", "1"},
-                           {"Spin", "3"},  {"Tilt_3D", "1"}, {"Gravity", "3"}};
-  for (const host::Image& input : {protocol_test::Gradient({64, 36}), SeeThrough({64, 36})})
+// One straight colour over the whole picture at `alpha`, premultiplied in 8 bits.
+host::Image Uniform(host::Size size, const std::array<int, 3>& straight, int alpha) {
+  host::Image image(size.width, size.height);
+  for (uint32_t i = 0; i < size.width * size.height; ++i) {
+    for (int c = 0; c < 3; ++c)
+      image.rgba[i * 4 + size_t(c)] = uint8_t((straight[size_t(c)] * alpha + 127) / 255);
+    image.rgba[i * 4 + 3] = uint8_t(alpha);
+  }
+  return image;
+}
+
+TEST_F(PaneDropRender, PanesKeepTheStraightColourOfASeeThroughInput) {
+  // Over a picture of one colour C at alpha A, every pane shows C frosted and tinted
+  // (Frost 1, Tint 1), times its depth (0.75 to 1) and 0.7 on its back: straight K x s
+  // with s in 0.525..1, whatever the pane's coverage. Compositing panes averages their
+  // straight colours, so every pixel, un-premultiplied, shows K x s. Colour scaled by
+  // alpha twice, or a lift added to premultiplied values, changes the colour by A; colour
+  // above alpha is clamped to 1 in one channel and no longer follows K. Pixels of the
+  // thin edge band have colours of their own: a pixel off K must be one (it shows over a
+  // transparent input too). Over a cycle of each mode; in the first quarter of its cycle
+  // Shatter shows the input itself, C.
+  const host::Size size{64, 36};
+  const std::array<int, 3> straight = {242, 140, 51};
+  const Settings looks = kPlain + Settings{{"Frost", "1"}, {"Tint", "1"}, {"Volume_3D", "0"}};
+  auto frostedAndTinted = [](const std::array<double, 3>& c) {
+    std::array<double, 3> k;
+    const double lift[3] = {0.1, 0.13, 0.13}, tint[3] = {0.55, 0.85, 0.82};
+    for (int i = 0; i < 3; ++i) {
+      const double frosted = c[i] + (c[i] * 0.85 + lift[i] - c[i]) * 0.6;
+      k[i] = frosted * tint[i] + tint[i] * 0.08;
+    }
+    return k;
+  };
+  for (int alpha : {96, 255}) {
+    const host::Image input = Uniform(size, straight, alpha);
+    std::array<double, 3> seen;  // the straight colour the effect reads back
+    for (int c = 0; c < 3; ++c) seen[size_t(c)] = double(input.rgba[size_t(c)]) / alpha;
     for (const char* mode : {"Falling Mirrors", "Shatter", "Slices H", "Slices V"})
-      for (const char* count : {"4", "40"})
-        for (double time : {0.4, 1.9, 6.3}) {
-          SCOPED_TRACE(Where((std::string(mode) + " x " + count).c_str(), time));
-          const Frame frame = Render(input, strong + Settings{{"Mode", mode}, {"Count", count}}, time);
-          for (uint32_t y = 0; y < frame.height; ++y)
-            for (uint32_t x = 0; x < frame.width; ++x) {
-              const Pixel p = frame.At(x, y);
-              ASSERT_TRUE(p[3] >= 0.f && p[3] <= 1.f) << "alpha " << p[3] << " at " << x << "," << y;
-              for (int c = 0; c < 3; ++c)
-                ASSERT_TRUE(p[c] >= 0.f && p[c] <= p[3]) << "channel " << c << " = " << p[c]
-                                                          << " over alpha " << p[3] << " at " << x << "," << y;
-            }
-        }
+      for (int step = 0; step < 4; ++step) {
+        // Modes with a cycle repeat every 1 / Rate; a falling pane lives 3.6 / (2 Rate).
+        const double cycle = std::string(mode) == "Falling Mirrors" ? 3.6 / 0.7 : 1 / 0.35;
+        const double time = (step + 0.5) / 4 * cycle;
+        const char* count = step % 2 ? "40" : "4";
+        const std::string what =
+            std::string(mode) + " x " + count + ", alpha " + std::to_string(alpha);
+        SCOPED_TRACE(Where(what.c_str(), time));
+        const bool whole = std::string(mode) == "Shatter" && step == 0;
+        const std::array<double, 3> k = whole ? seen : frostedAndTinted(seen);
+        const double kk = k[0] * k[0] + k[1] * k[1] + k[2] * k[2];
+        const Settings settings = looks + Settings{{"Mode", mode}, {"Count", count}};
+        const Frame frame = Render(input, settings, time);
+        int shown = 0;
+        std::vector<std::pair<std::array<uint32_t, 2>, std::string>> offColour;
+        for (uint32_t y = 0; y < size.height; ++y)
+          for (uint32_t x = 0; x < size.width; ++x) {
+            const Pixel p = frame.At(x, y);
+            if (p[3] < 1e-3f) continue;
+            ++shown;
+            const std::array<double, 3> u = {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
+            const double s = (u[0] * k[0] + u[1] * k[1] + u[2] * k[2]) / kk;
+            double off = 0;
+            for (int c = 0; c < 3; ++c)
+              off = std::max(off, std::abs(u[size_t(c)] - k[size_t(c)] * s));
+            if (s > 0.525 - 1e-3 && s < 1 + 1e-3 && off < 2e-3) continue;
+            std::ostringstream text;
+            text << "pixel " << x << "," << y << ": straight (" << u[0] << ", " << u[1] << ", "
+                 << u[2] << ") at alpha " << p[3] << ", K x " << s;
+            offColour.push_back({{x, y}, text.str()});
+          }
+        EXPECT_GT(shown, 0) << "no pane shows";
+        if (offColour.empty()) continue;
+        const Frame band = Render(Transparent(size), settings, time);
+        for (const auto& [at, what] : offColour)
+          EXPECT_GT(band.At(at[0], at[1])[3], 0.f) << what;
+      }
+  }
 }
 
 }  // namespace

@@ -192,6 +192,32 @@ TEST(PaneDropPlugin, InstancesRenderInOneAndInTwoContexts) {
   MainContext();
 }
 
+// A host may delete an instance while another of its contexts is current, as when the
+// instance's own context is already gone. The names the instance holds then mean other
+// objects (the same numbers come first in every context): deleting them would take the
+// current context's instances apart.
+TEST(PaneDropPlugin, InstanceDeletedInAnotherContextLeavesThatContextsObjectsAlone) {
+  auto plugin = LoadPaneDrop();
+  const host::Image input = Gradient({64, 36});
+  for (bool ownContextGone : {false, true}) {
+    SCOPED_TRACE(ownContextGone ? "its context destroyed first" : "its context still alive");
+    auto own = host::GLContext::Create();
+    auto leaving = std::make_unique<host::Instance>(*plugin, host::Size{64, 36});
+    ExpectPassThrough(*leaving, input);
+    auto current = host::GLContext::Create();
+    host::Instance staying(*plugin, {64, 36});
+    ExpectPassThrough(staying, input);
+    if (ownContextGone) {
+      own.reset();
+      current->MakeCurrent();
+    }
+    leaving->Close();
+    ExpectPassThrough(staying, input);
+    staying.Close();
+  }
+  MainContext();
+}
+
 TEST(PaneDropPlugin, SecondInstanceSharesEveryProgram) {
   auto plugin = LoadPaneDrop();
   const std::set<unsigned> before = LivePrograms();
