@@ -266,6 +266,25 @@ uvec2 unpackPanes( vec2 words )
 	return uvec2( low | ( high << 20u ), high >> 12u );
 }
 
+// Whether the tile lo..hi (P units) can meet the box around pane p in its own frame that
+// the main pass keeps for strips and shatter cells: the tile's corners in that frame
+// bound all of it, as the frame is an affine map of the picture.
+bool tileMeetsLocalBox( Piece p, int mode, vec2 lo, vec2 hi, float N, float cols, float rows, vec2 cs )
+{
+	if( mode == 0 ) return true;
+	vec2 scale = vec2( 1.0 ), reach = cs * 1.85 + 1e-4;
+	if( mode >= 2 )
+	{
+		scale = 1.0 / ( 2.0 * paneExtent( p, mode, N, cols, rows ) );
+		reach = 0.5 + abs( sideShift( p ) ) + 1e-3;
+	}
+	vec2 c0 = paneLocal( p, lo ) * scale, c1 = paneLocal( p, vec2( hi.x, lo.y ) ) * scale;
+	vec2 c2 = paneLocal( p, vec2( lo.x, hi.y ) ) * scale, c3 = paneLocal( p, hi ) * scale;
+	vec2 low = min( min( c0, c1 ), min( c2, c3 ) ), high = max( max( c0, c1 ), max( c2, c3 ) );
+	reach = reach * 1.001 + 1e-4;
+	return all( lessThanEqual( low, reach ) ) && all( greaterThanEqual( high, -reach ) );
+}
+
 // For the tile of picture positions uvLo..uvHi: in .xy the panes that can reach some pixel
 // of it, in .zw those whose floor shadow can reach it above shadowFloor().
 vec4 fxTile( vec2 uvLo, vec2 uvHi )
@@ -288,7 +307,8 @@ vec4 fxTile( vec2 uvLo, vec2 uvHi )
 		uvec2 bit = i < 32 ? uvec2( 1u << uint( i ), 0u ) : uvec2( 0u, 1u << uint( i - 32 ) );
 		// Nearest point of the tile to the pane's centre; a little slack for rounding.
 		vec2 q = clamp( p.pos, lo, hi );
-		if( length( q - p.pos ) <= paneReach( p, mode, Nf, cols, rows, cs ) * 1.001 + 1e-4 )
+		if( length( q - p.pos ) <= paneReach( p, mode, Nf, cols, rows, cs ) * 1.001 + 1e-4 &&
+		    tileMeetsLocalBox( p, mode, lo, hi, Nf, cols, rows, cs ) )
 			near |= bit;
 		if( shadows )
 		{
