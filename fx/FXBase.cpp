@@ -286,19 +286,25 @@ void FXBase::RunFieldsStage(const FrameValues& frame) {
     inertiaPass_.Run(fields_, float(frame.size.height) / float(std::max(1, frame.size.width)),
                      quad());
   if (TapsHaveReach(frame)) {
-    // The main pass draws at the frame size or the render size; the taller aspect reaches
-    // further across.
-    const double heightOverWidth =
-        std::max(double(frame.size.height) / std::max(1, frame.size.width),
-                 double(frame.render.height) / std::max(1, frame.render.width));
-    inertiaReachPass_.Run(fields_, fx::InertiaTapReach(fields_.RecordedSize(), heightOverWidth),
+    inertiaReachPass_.Run(fields_,
+                          fx::InertiaTapReach(fields_.RecordedSize(), TallestAspect(frame)),
                           quad());
   }
 }
 
+// The main pass draws at the frame size or the render size; the taller aspect reaches
+// further across.
+double FXBase::TallestAspect(const FrameValues& frame) {
+  return std::max(double(frame.size.height) / std::max(1, frame.size.width),
+                  double(frame.render.height) / std::max(1, frame.render.width));
+}
+
 bool FXBase::TapsHaveReach(const FrameValues& frame) {
+  // Tall frames reach far across the field; there the box maximum would cost more than
+  // the taps it saves.
+  const fx::Size reach = fx::InertiaTapReach(fields_.RecordedSize(), TallestAspect(frame));
   return genericInertia_ && !frame.bigOutput && frame.analysis.inertia > 0.f &&
-         fields_.InertiaReach().Exists();
+         fields_.InertiaReach().Exists() && std::max(reach.width, reach.height) <= kMaxTapReach;
 }
 
 void FXBase::RunEffectPasses(const FrameValues& frame) {

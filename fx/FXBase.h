@@ -92,6 +92,9 @@ class FXBase : public ffglqs::Effect {
   // True when the main wrapper takes the inertia taps itself this frame, with the reach
   // of the spring displacement to leave them out where nothing moves.
   bool TapsHaveReach(const FrameValues& frame);
+  static double TallestAspect(const FrameValues& frame);
+  // Beyond this many field texels the reach pass is not worth it (a square frame needs 21).
+  static constexpr int kMaxTapReach = 24;
   void RunEffectPasses(const FrameValues& frame);
   // Where the main pass draws, and the pass that then brings its picture to the host.
   enum class Route { Direct, Scaled, Debris };
