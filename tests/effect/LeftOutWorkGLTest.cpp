@@ -99,17 +99,7 @@ class LeftOutWork : public gltest::GLTest {
   }
 
   void Send(const Program& program, const Settings& settings, float time) const {
-    for (const auto& [name, value] : settings) SetUniform(program, name.c_str(), value);
-    SetUniform(program, "time", time);
-    SetUniform(program, "resolution", float(kWidth), float(kHeight));
-    SetUniform(program, "maxUV", 1.f, 1.f);
-    SetUniform(program, "fieldTexel", 1.f / kFieldWidth, 1.f / kFieldHeight);
-    SetUniform(program, "fxInertiaPre", 0.f);
-    SetUniform(program, "preTexel", 1.f / 40, 1.f / 3);
-    SetUniform(program, "fxTileSide", float(kTileSide));
-    for (const auto& [name, unit] : {std::pair{"inputTexture", 0}, {"maskField", 1}, {"preTex", 4},
-                                     {"physField", 5}, {"tileTex", 7}, {"inertiaReach", 13}})
-      SetSampler(program, name, unit);
+    SendPaneDropFrame(program, settings, time, {kWidth, kHeight}, {kFieldWidth, kFieldHeight});
   }
 
   // The main pass at `settings` and `time`, with or without the tiles and the reach; the

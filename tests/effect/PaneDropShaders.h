@@ -2,9 +2,11 @@
 // table, the tile pass and the engine's motion parameters.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 
+#include "GLTestSupport.h"
 #include "ShaderAssembly.h"
 #include "shaders/PaneDrop.h"
 
@@ -32,4 +34,23 @@ inline Settings PaneDropDefaults() {
           {"Debris", 0.35f},   {"Collide", 1},       {"Ground", 1},      {"Material", 0},
           {"Edge_Smooth", 0.8f}, {"Inertia", 1},     {"Scope", 0},       {"Mask_Source", 0},
           {"Luma_Key", 0.12f}, {"Render_Scale", 0}};
+}
+
+// The uniforms a PaneDrop program of the tests reads: `settings`, the clock, a frame of
+// `frame` pixels over a whole input, fields of `field` texels, the 40 x 3 pane table, and
+// every sampler on the unit the engine uses for it.
+inline void SendPaneDropFrame(const gltest::Program& program, const Settings& settings, float time,
+                              std::array<int, 2> frame, std::array<int, 2> field) {
+  for (const auto& [name, value] : settings) gltest::SetUniform(program, name.c_str(), value);
+  gltest::SetUniform(program, "time", time);
+  gltest::SetUniform(program, "resolution", float(frame[0]), float(frame[1]));
+  gltest::SetUniform(program, "maxUV", 1.f, 1.f);
+  gltest::SetUniform(program, "fieldTexel", 1.f / field[0], 1.f / field[1]);
+  gltest::SetUniform(program, "fxInertiaPre", 0.f);
+  gltest::SetUniform(program, "preTexel", 1.f / 40, 1.f / 3);
+  gltest::SetUniform(program, "fxTileSide", 16.f);
+  for (const auto& [name, unit] :
+       {std::pair{"inputTexture", 0}, {"maskField", 1}, {"motionField", 3}, {"preTex", 4},
+        {"physField", 5}, {"revealField", 6}, {"tileTex", 7}, {"inertiaReach", 13}})
+    gltest::SetSampler(program, name, unit);
 }

@@ -82,16 +82,7 @@ class Specialised : public gltest::GLTest {
   }
 
   void Send(const Program& program, const Settings& settings, float time) const {
-    for (const auto& [name, value] : settings) SetUniform(program, name.c_str(), value);
-    SetUniform(program, "time", time);
-    SetUniform(program, "resolution", float(kWidth), float(kHeight));
-    SetUniform(program, "maxUV", 1.f, 1.f);
-    SetUniform(program, "fieldTexel", 1.f / kField, 2.f / kField);
-    SetUniform(program, "fxInertiaPre", 0.f);
-    SetUniform(program, "preTexel", 1.f / 40, 1.f / 3);
-    for (const auto& [name, unit] : {std::pair{"inputTexture", 0}, {"maskField", 1}, {"motionField", 3},
-                                     {"preTex", 4}, {"physField", 5}, {"revealField", 6}})
-      SetSampler(program, name, unit);
+    SendPaneDropFrame(program, settings, time, {kWidth, kHeight}, {kField, kField / 2});
   }
 
   // The main pass of `program` at `settings` and `time`, over the pre pass's table.
