@@ -26,7 +26,8 @@ FieldSet::Result FieldSet::Ensure(Size size, bool motionAnalysis, bool genericIn
 bool FieldSet::Create(Size size, bool motionAnalysis, bool genericInertia) {
   const int w = size.width, h = size.height;
   if (!mask_.Recreate(w, h, kFieldFormat) || !blurScratch_.Recreate(w, h, kFieldFormat) ||
-      !maskPair_.Recreate(w, h, kFieldFormat))
+      !maskPair_.Recreate(w, h, kFieldFormat) ||
+      !flowTerms_.Recreate(w + 2, h + 2, GL_RGBA32F))
     return false;
   size_ = size;
 
@@ -42,8 +43,10 @@ bool FieldSet::Create(Size size, bool motionAnalysis, bool genericInertia) {
       return false;
   }
   physicsPair_.RestartWarmup();
+  const Size reach = InertiaReachSize(size);
   if (genericInertia &&
-      (!RecreateCleared(inertia_, size) || !RecreateCleared(inertiaReach_, size)))
+      (!RecreateCleared(inertia_, size) || !RecreateCleared(inertiaReach_, reach) ||
+       !RecreateCleared(inertiaReachAcross_, Size{reach.width, h})))
     return false;
   return true;
 }
@@ -67,8 +70,10 @@ bool FieldSet::CreatePhysicsWrite(int member) {
 void FieldSet::Release() {
   mask_.Release();
   blurScratch_.Release();
+  flowTerms_.Release();
   inertia_.Release();
   inertiaReach_.Release();
+  inertiaReachAcross_.Release();
   maskPair_.Release();
   motionPair_.Release();
   physicsPair_.Release();

@@ -23,10 +23,15 @@ class FieldSet {
 
   RenderTarget& Mask() { return mask_; }
   RenderTarget& BlurScratch() { return blurScratch_; }
+  // The optical flow's terms for the physics pass, one texel wider than the field on
+  // every side.
+  RenderTarget& FlowTerms() { return flowTerms_; }
   RenderTarget& Inertia() { return inertia_; }
-  // For each texel, the largest spring displacement within the reach of the inertia
-  // low-pass's taps.
+  // For each block of field texels (InertiaReachSize()), the largest spring displacement
+  // within the reach of the inertia low-pass's taps from anywhere in it; before it, the
+  // same across only, for every line of the field.
   RenderTarget& InertiaReach() { return inertiaReach_; }
+  RenderTarget& InertiaReachAcross() { return inertiaReachAcross_; }
   PingPongPair& MaskPair() { return maskPair_; }
   PingPongPair& MotionPair() { return motionPair_; }
   // The physics field pair. Its index and warm-up also govern the spring pair, so the
@@ -47,8 +52,10 @@ class FieldSet {
   Size size_;
   RenderTarget mask_;
   RenderTarget blurScratch_;
+  RenderTarget flowTerms_;
   RenderTarget inertia_;
   RenderTarget inertiaReach_;
+  RenderTarget inertiaReachAcross_;
   PingPongPair maskPair_;
   PingPongPair motionPair_;
   PingPongPair physicsPair_;

@@ -2,24 +2,32 @@
 
 #include <cmath>
 
+#include "shaders/FlowTerms.h"
 #include "shaders/Inertia.h"
 #include "shaders/InertiaReach.h"
 #include "shaders/Physics.h"
 
 namespace fx {
 
-bool PhysicsPass::Compile() { return program_.Compile(kPhysicsFS); }
+bool PhysicsPass::Compile() {
+  return flowTerms_.Compile(kFlowTermsFS) && program_.Compile(kPhysicsFS);
+}
 
 void PhysicsPass::Run(FieldSet& fields, float interval, float inertia,
                       const ffglex::FFGLScreenQuad& quad) {
   const Size size = fields.RecordedSize();
   PingPongPair& physics = fields.PhysicsPair();
   const float warm = physics.IgnoresHistory() ? 0.f : 1.f;
+  flowTerms_.Draw(fields.FlowTerms(), quad, [&](ffglex::FFGLShader&, PassTextures& textures) {
+    textures.Bind("fieldTex", 0, fields.MaskPair().Read().TextureName());
+    textures.Bind("physVTex", 1, fields.SpringRead().TextureName());
+  });
   program_.Draw(fields.PhysicsWriteFramebuffer(), size, quad,
                 [&](ffglex::FFGLShader& shader, PassTextures& textures) {
                   textures.Bind("fieldTex", 0, fields.MaskPair().Read().TextureName());
                   textures.Bind("physTex", 1, physics.Read().TextureName());
                   textures.Bind("physVTex", 2, fields.SpringRead().TextureName());
+                  textures.Bind("flowTex", 3, fields.FlowTerms().TextureName());
                   shader.Set("fieldTexel", 1.f / float(size.width), 1.f / float(size.height));
                   shader.Set("dt", interval);
                   shader.Set("warm", warm);
@@ -53,16 +61,20 @@ void InertiaReachPass::Run(FieldSet& fields, Size reach, const ffglex::FFGLScree
     RenderTarget& target;
     float dx, dy;
     int radius;
+    int blocks;
     float fromPhysics;
   };
+  RenderTarget& across = fields.InertiaReachAcross();
+  RenderTarget& blocks = fields.InertiaReach();
   const Draw draws[2] = {
-      {fields.PhysicsPair().Read().TextureName(), fields.BlurScratch(), 1.f, 0.f, reach.width, 1.f},
-      {fields.BlurScratch().TextureName(), fields.InertiaReach(), 0.f, 1.f, reach.height, 0.f}};
+      {fields.PhysicsPair().Read().TextureName(), across, 1.f, 0.f, reach.width, across.Width(), 1.f},
+      {across.TextureName(), blocks, 0.f, 1.f, reach.height, blocks.Height(), 0.f}};
   for (const Draw& draw : draws) {
     program_.Draw(draw.target, quad, [&](ffglex::FFGLShader& shader, PassTextures& textures) {
       textures.Bind("srcTex", 0, draw.source);
       shader.Set("direction", draw.dx, draw.dy);
       shader.Set("radius", draw.radius);
+      shader.Set("blocks", draw.blocks);
       shader.Set("fromPhysics", draw.fromPhysics);
     });
   }

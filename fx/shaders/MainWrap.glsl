@@ -1,6 +1,6 @@
 
 #if FX_GENERIC_INERTIA
-uniform sampler2D inertiaReach;     // largest spring displacement within reach of the taps
+uniform sampler2D inertiaReach;     // per block, the largest spring displacement within reach of its taps
 uniform float fxInertiaReachReady;  // 1 when inertiaReach is this frame's
 
 // The body's inertial lag around uv0, low-passed over 9 taps on a golden-angle spiral

@@ -5,16 +5,19 @@
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
+uniform sampler2D flowTex;  // the flow terms, with one texel of border
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
 layout( location = 1 ) out vec4 physicsOut;
 
-float signalAt( vec2 p )
+// The flow terms at field position p: the signal's differences one texel across and
+// down, and its change since the last frame.
+vec3 flowAt( vec2 p )
 {
-	vec4 f = texture( fieldTex, p );
-	return 0.75 * f.g + 0.25 * f.a;
+	vec2 size = vec2( textureSize( flowTex, 0 ) );
+	return texture( flowTex, ( p * ( size - 2.0 ) + 1.0 ) / size ).xyz;
 }
 
 void main()
@@ -30,10 +33,9 @@ void main()
 		for( int i = -2; i <= 2; i++ )
 		{
 			vec2 q = uv + vec2( i, j ) * e * 1.5;
-			vec2 g = vec2( ( signalAt( q + vec2( e.x, 0.0 ) ) - signalAt( q - vec2( e.x, 0.0 ) ) ) / ( 2.0 * e.x ),
-			               ( signalAt( q + vec2( 0.0, e.y ) ) - signalAt( q - vec2( 0.0, e.y ) ) ) / ( 2.0 * e.y ) );
-			vec4 before = texture( physVTex, q );
-			float t = ( signalAt( q ) - ( 0.75 * before.b + 0.25 * before.a ) ) / dt;
+			vec3 terms = flowAt( q );
+			vec2 g = terms.xy / ( 2.0 * e );
+			float t = terms.z / dt;
 			float w = exp( -float( i * i + j * j ) * 0.25 );
 			sxx += g.x * g.x * w;
 			sxy += g.x * g.y * w;

@@ -137,8 +137,8 @@ TEST_F(PhysicsField, TheSpringOvershootsByAboutAThirdAndSettlesAtAnyFrameInterva
   }
 }
 
-TEST_F(PhysicsField, TheInertiaReachIsTheLargestDisplacementInABoxAroundEachTexel) {
-  // Two displaced texels in a field at rest, |D| 0.05 and 0.002, and a box reaching 3
+TEST_F(PhysicsField, TheInertiaReachIsTheLargestDisplacementAroundEachBlock) {
+  // Two displaced texels in a field at rest, |D| 0.05 and 0.002, and taps reaching 3
   // texels across and 5 down.
   struct Spot {
     int x, y;
@@ -160,15 +160,28 @@ TEST_F(PhysicsField, TheInertiaReachIsTheLargestDisplacementInABoxAroundEachTexe
   pass.Run(rig_->fields, fx::Size{3, 5}, rig_->quad);
   pass.Release();
 
+  // A texel belongs to the block its position falls in; a spot counts for a block when
+  // the taps from one of the block's texels reach it.
   const Readback reach(rig_->fields.InertiaReach());
-  for (int y = 0; y < kFieldHeight; ++y)
-    for (int x = 0; x < kFieldWidth; ++x) {
+  ASSERT_EQ(reach.width, 15);
+  ASSERT_EQ(reach.height, 5);
+  const auto reaches = [](int spot, int block, int blocks, int texels, int radius) {
+    for (int t = 0; t < texels; ++t)
+      if (t * blocks / texels == block && std::abs(t - spot) <= radius) return true;
+    return false;
+  };
+  int reached = 0;
+  for (int y = 0; y < reach.height; ++y)
+    for (int x = 0; x < reach.width; ++x) {
       float expected = 0;
       for (const Spot& spot : spots)
-        if (std::abs(x - spot.x) <= 3 && std::abs(y - spot.y) <= 5)
+        if (reaches(spot.x, x, reach.width, kFieldWidth, 3) &&
+            reaches(spot.y, y, reach.height, kFieldHeight, 5))
           expected = std::max(expected, std::hypot(spot.dx, spot.dy));
+      reached += expected > 0;
       ASSERT_NEAR(reach.At(x, y)[0], expected, 1e-4) << x << ", " << y;
     }
+  EXPECT_EQ(reached, 8);  // two blocks across, four down
 }
 
 }  // namespace
