@@ -18,7 +18,7 @@ std::vector<fx::Specialisation> PaneDropSpecialisations() {
 }
 
 PICT_PaneDrop::PICT_PaneDrop() {
-  EnablePre(40, 3);
+  EnablePre(40, 5);
   EnableTiles();
   AddParam(ParamOption::Create("Mode", {"Falling Mirrors", "Shatter", "Slices H", "Slices V"}, 0));
   AddParam(ParamOption::Create("Content", {"Whole Source", "Piece of Source"}, 0));

@@ -20,7 +20,7 @@ vec4 finish( vec3 col, float alpha, vec2 uv )
 
 // Panes of the input picture as glass that falls under gravity with air drag, spins,
 // flips in 3D and bounces once on a floor. The pre pass works out every pane's motion
-// into a 40 x 3 table (column i = pane i); the main pass reads it back and shades each
+// into a 40 x 5 table (column i = pane i); the main pass reads it back and shades each
 // pixel pane by pane. Modes: 0 falling mirrors, 1 shatter, 2 horizontal strips,
 // 3 vertical strips. Lengths are in P units (one picture height), times in seconds.
 
@@ -37,6 +37,14 @@ struct Piece
 	float z;      // i / N, also the compositing position
 	vec2 home;    // place in the unbroken picture (mode 0: spawn point)
 	float sd;     // shape seed
+	// Worked out once per pane and frame for the main pass:
+	vec2 turn;      // cos and sin of ang
+	float flipCos;  // cos of flip
+	vec2 side;      // where the back outline sits against the front, in the pane's own
+	                // units: the side face that the tilt and the glass thickness show
+	float glint;    // phase of the specular streak
+	float sides;    // corners of the outline (modes 0 and 1)
+	float apothem;  // the outline's inner radius over its outer one, before the jag
 };
 
 // Motion of pane i of N in a mode, in closed form from the clock: start state, linear air
@@ -146,31 +154,40 @@ Piece piece( float i, float N, int mode )
 		p.alpha = 1.0 - smoothstep( 0.85, 1.0, phase );  // all fade out, then the cycle restarts whole
 	else
 		p.alpha = smoothstep( 0.0, 0.15, a ) * ( 1.0 - smoothstep( 0.8, 1.0, a / life ) );
+
+	p.turn = vec2( cos( p.ang ), sin( p.ang ) );
+	p.flipCos = cos( p.flip );
+	p.side = vec2( sin( p.flip ), 0.35 * sin( p.ang * 1.3 ) ) * Thickness * 0.16;
+	p.glint = sin( p.ang * 2.0 + p.flip );
+	p.sides = 5.0 + floor( fract( p.sd * 0.37 ) * 3.0 );
+	p.apothem = cos( 3.14159 / p.sides );
 	return p;
 }
 
 // Signed outline of a pane at local point l (the pane spans -0.5..0.5), > 0 inside:
 // a rectangle for strips, else a jagged polygon of 5 to 7 sides.
-float shardShape( vec2 l, float sd, int mode )
+float shardShape( vec2 l, Piece p, int mode )
 {
 	if( mode == 2 || mode == 3 ) return min( 0.5 - abs( l.x ), 0.5 - abs( l.y ) );
-	float n = 5.0 + floor( fract( sd * 0.37 ) * 3.0 );
-	float th = atan( l.y, l.x ) + sd;
-	float rp = cos( 3.14159 / n ) / cos( mod( th, 6.28318 / n ) - 3.14159 / n );
-	float jag = 0.85 + 0.15 * sin( th * 3.0 + sd * 2.0 );
+	float n = p.sides;
+	float th = atan( l.y, l.x ) + p.sd;
+	float rp = p.apothem / cos( mod( th, 6.28318 / n ) - 3.14159 / n );
+	float jag = 0.85 + 0.15 * sin( th * 3.0 + p.sd * 2.0 );
 	return 0.5 * rp * jag - length( l );
 }
 
 // One texel of the pane table: row 0 (pos, ang, flip), row 1 (scale, alpha, z, sd),
-// row 2 (home, 0, 0).
+// row 2 (home, turn), row 3 (flipCos, side, glint), row 4 (sides, apothem, 0, 0).
 vec4 fxPre( vec2 uv )
 {
 	float i = floor( uv.x * 40.0 );
-	float row = floor( uv.y * 3.0 );
+	float row = floor( uv.y * 5.0 );
 	Piece p = piece( i, float( int( Count + 0.5 ) ), int( Mode + 0.5 ) );
 	if( row < 0.5 ) return vec4( p.pos, p.ang, p.flip );
 	if( row < 1.5 ) return vec4( p.scale, p.alpha, p.z, p.sd );
-	return vec4( p.home, 0.0, 0.0 );
+	if( row < 2.5 ) return vec4( p.home, p.turn );
+	if( row < 3.5 ) return vec4( p.flipCos, p.side, p.glint );
+	return vec4( p.sides, p.apothem, 0.0, 0.0 );
 }
 
 // Pane i as the pre pass left it, read texel by texel.
@@ -179,6 +196,8 @@ Piece pieceT( int i )
 	vec4 r0 = texelFetch( preTex, ivec2( i, 0 ), 0 );
 	vec4 r1 = texelFetch( preTex, ivec2( i, 1 ), 0 );
 	vec4 r2 = texelFetch( preTex, ivec2( i, 2 ), 0 );
+	vec4 r3 = texelFetch( preTex, ivec2( i, 3 ), 0 );
+	vec4 r4 = texelFetch( preTex, ivec2( i, 4 ), 0 );
 	Piece p;
 	p.pos = r0.xy;
 	p.ang = r0.z;
@@ -188,6 +207,12 @@ Piece pieceT( int i )
 	p.z = r1.z;
 	p.sd = r1.w;
 	p.home = r2.xy;
+	p.turn = r2.zw;
+	p.flipCos = r3.x;
+	p.side = r3.yz;
+	p.glint = r3.w;
+	p.sides = r4.x;
+	p.apothem = r4.y;
 	return p;
 }
 
@@ -206,17 +231,10 @@ vec2 paneExtent( Piece p, int mode, float N, float cols, float rows )
 vec2 paneLocal( Piece p, vec2 P )
 {
 	vec2 d = P - p.pos;
-	float ca = cos( p.ang ), sa = sin( p.ang );
+	float ca = p.turn.x, sa = p.turn.y;
 	vec2 l = vec2( ca * d.x + sa * d.y, -sa * d.x + ca * d.y );
-	l.x /= max( abs( cos( p.flip ) ), 0.08 );
+	l.x /= max( abs( p.flipCos ), 0.08 );
 	return l;
-}
-
-// Where the back outline sits against the front, in the pane's own units: the side face
-// that the tilt and the glass thickness show.
-vec2 sideShift( Piece p )
-{
-	return vec2( sin( p.flip ), 0.35 * sin( p.ang * 1.3 ) ) * Thickness * 0.16;
 }
 
 // How far from its centre pane p can show, for the cull of the main pass: a shatter
@@ -229,7 +247,7 @@ float paneReach( Piece p, int mode, float N, float cols, float rows, vec2 cs )
 	if( mode == 1 ) return length( cs * 1.85 + 1e-4 );
 	vec2 ext = paneExtent( p, mode, N, cols, rows );
 	float reach = 1.5;
-	if( mode == 0 ) reach = min( reach, ( 1.0 + 2.0 * length( sideShift( p ) ) ) * 1.001 + 1e-4 );
+	if( mode == 0 ) reach = min( reach, ( 1.0 + 2.0 * length( p.side ) ) * 1.001 + 1e-4 );
 	return max( ext.x, ext.y ) * reach;
 }
 
@@ -276,7 +294,7 @@ bool tileMeetsLocalBox( Piece p, int mode, vec2 lo, vec2 hi, float N, float cols
 	if( mode >= 2 )
 	{
 		scale = 1.0 / ( 2.0 * paneExtent( p, mode, N, cols, rows ) );
-		reach = 0.5 + abs( sideShift( p ) ) + 1e-3;
+		reach = 0.5 + abs( p.side ) + 1e-3;
 	}
 	vec2 c0 = paneLocal( p, lo ) * scale, c1 = paneLocal( p, vec2( hi.x, lo.y ) ) * scale;
 	vec2 c2 = paneLocal( p, vec2( lo.x, hi.y ) ) * scale, c3 = paneLocal( p, hi ) * scale;
@@ -378,7 +396,7 @@ vec4 paneGlass( Piece p, int mode, vec2 l, vec2 ln, float inside, float fl, floa
 	if( fl < 0.0 ) col *= 0.7;
 
 	// Specular streak across the pane and the glint of rim, streak and reflection.
-	float u = ( ln.x + ln.y * 0.6 - sin( p.ang * 2.0 + p.flip ) * 0.5 ) * 7.0;
+	float u = ( ln.x + ln.y * 0.6 - p.glint * 0.5 ) * 7.0;
 	float streak = exp( -u * u );
 	vec3 glint = vec3( 0.75, 1.0, 0.95 ) * ( rim * 1.2 + streak * 0.35 + fres * 0.6 ) * Glass;
 
@@ -469,7 +487,7 @@ void main()
 		{
 			// A strip and its side face are rectangles: outside both, it adds nothing.
 			vec2 ln = paneLocal( p, P ) / ( 2.0 * ext );
-			vec2 reach = 0.5 + abs( sideShift( p ) ) + 1e-3;
+			vec2 reach = 0.5 + abs( p.side ) + 1e-3;
 			if( abs( ln.x ) > reach.x || abs( ln.y ) > reach.y ) continue;
 		}
 		if( i < 32 ) nearLow |= 1u << uint( i );
@@ -482,7 +500,7 @@ void main()
 		int i = nextPane( near );
 		Piece p = pieceT( i );
 		vec2 ext = paneExtent( p, mode, Nf, cols, rows );
-		float fl = cos( p.flip );
+		float fl = p.flipCos;
 		float fore = max( abs( fl ), 0.08 );  // how much of the pane faces the viewer
 		vec2 l = paneLocal( p, P );
 		vec2 ln = l / ( 2.0 * ext );
@@ -517,14 +535,14 @@ void main()
 			inside = winner == i ? 0.01 : -1.0;
 		}
 		else
-			inside = shardShape( ln, p.sd, mode );
+			inside = shardShape( ln, p, mode );
 
 		// Side face: the back outline, shifted by the tilt, seen beside the front. A block
 		// of pixels is shaded under a mask whatever a branch decides, but a loop that turns
 		// for no pixel of the block is skipped: the shading sits in loops of at most one
 		// turn.
-		vec2 tdir = sideShift( p );
-		float insideB = mode == 1 ? -1.0 : shardShape( ln - tdir, p.sd, mode );
+		vec2 tdir = p.side;
+		float insideB = mode == 1 ? -1.0 : shardShape( ln - tdir, p, mode );
 		bool showsSide = inside <= 0.0 && insideB > 0.0 && Thickness > 0.0;
 		for( int turn = showsSide ? 1 : 0; turn > 0; turn-- )
 			res = over( sideFace( p, insideB, tdir, px / paneSide ), res );

@@ -106,7 +106,7 @@ class LeftOutWork : public gltest::GLTest {
   // tiles drawn are left in `tiles_drawn`.
   std::vector<float> Draw(const Settings& settings, float time, bool tiles, bool reach,
                           std::vector<float>* tilesDrawn = nullptr) const {
-    FloatTarget table(40, 3);
+    FloatTarget table(40, 5);
     Send(*pre_, settings, time);
     gltest::DrawQuad(*pre_, table, {input_->id, mask_->id, 0, 0, 0, physics_->id});
     FloatTarget tileTarget(kTilesAcross, kTilesDown);

@@ -7,6 +7,7 @@
 #include "GLTestSupport.h"
 #include "GpuHashes.h"
 #include "PaneDropShaders.h"
+#include "PaneMotion.h"
 
 #include <cmath>
 #include <memory>
@@ -315,16 +316,15 @@ class MainPass : public gltest::GLTest {
 
   // `mask`: the analysis field the volume shading reads (unit 1), 16 x 8 texels.
   std::vector<float> Draw(const Scene& scene, GLuint mask = 0) {
-    std::vector<float> table(40 * 3 * 4, 0.f);
+    std::vector<float> table(40 * 5 * 4, 0.f);
     for (size_t i = 0; i < scene.panes.size(); ++i) {
       const TablePane& p = scene.panes[i];
-      const double rows[3][4] = {{p.posX, p.posY, p.ang, p.flip},
-                                 {p.scale, p.alpha, p.z, p.sd},
-                                 {p.homeX, p.homeY, 0, 0}};
-      for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 4; ++c) table[(row * 40 + i) * 4 + size_t(c)] = float(rows[row][c]);
+      const double motion[10] = {p.posX, p.posY, p.ang, p.flip, p.scale, p.alpha, p.z, p.sd, p.homeX, p.homeY};
+      const auto derived = pane_motion::DerivedRows(p.ang, p.flip, p.sd, scene.looks.thickness);
+      for (int v = 0; v < 20; ++v)
+        table[((v / 4) * 40 + i) * 4 + size_t(v % 4)] = float(v < 10 ? motion[v] : derived[size_t(v - 10)]);
     }
-    const FloatTexture pre(40, 3, table);
+    const FloatTexture pre(40, 5, table);
     const std::vector<std::pair<const char*, double>> values = {
         {"Mode", scene.mode},      {"Content", scene.content}, {"Count", scene.count},
         {"Size", scene.size},      {"Rate", scene.rate},       {"Floor", scene.floor},
@@ -336,7 +336,7 @@ class MainPass : public gltest::GLTest {
     SetUniform(*main_, "resolution", float(kWidth), float(kHeight));
     SetUniform(*main_, "maxUV", 1.0f, 1.0f);
     SetSampler(*main_, "preTex", 4);
-    SetUniform(*main_, "preTexel", 1.0f / 40, 1.0f / 3);
+    SetUniform(*main_, "preTexel", 1.0f / 40, 1.0f / 5);
     SetSampler(*main_, "maskField", 1);
     SetUniform(*main_, "fieldTexel", 1.0f / 16, 1.0f / 8);
     FloatTarget target(kWidth, kHeight);

@@ -171,10 +171,30 @@ inline Pane Motion(int i, const Params& params, double time, double aspect, Hash
   return p;
 }
 
-// The table row values of a pane, as fxPre writes them: row 0 (pos, ang, flip),
-// row 1 (scale, alpha, z, sd), row 2 (home, 0, 0).
-inline std::array<double, 12> Rows(const Pane& p) {
-  return {p.posX, p.posY, p.ang, p.flip, p.scale, p.alpha, p.z, p.sd, p.homeX, p.homeY, 0.0, 0.0};
+// The table row values of a pane that follow from its motion, as fxPre writes them:
+// row 0 (pos, ang, flip), row 1 (scale, alpha, z, sd), row 2 (home, ...).
+inline std::array<double, 10> MotionRows(const Pane& p) {
+  return {p.posX, p.posY, p.ang, p.flip, p.scale, p.alpha, p.z, p.sd, p.homeX, p.homeY};
+}
+
+// The rest of a pane's table values, worked out from its angles and shape seed at a
+// glass `thickness`: row 2 (..., cos and sin of ang), row 3 (cos of flip, the side shift
+// of the back outline, the streak's phase), row 4 (corners of the outline, its inner
+// radius over its outer one, 0, 0).
+inline std::array<double, 10> DerivedRows(double ang, double flip, double sd, double thickness) {
+  const double seed = sd * Lit(0.37);
+  const double sides = 5.0 + std::floor((seed - std::floor(seed)) * 3.0);
+  const double shift = thickness * Lit(0.16);
+  return {std::cos(ang),
+          std::sin(ang),
+          std::cos(flip),
+          std::sin(flip) * shift,
+          Lit(0.35) * std::sin(ang * Lit(1.3)) * shift,
+          std::sin(ang * 2.0 + flip),
+          sides,
+          std::cos(Lit(3.14159) / sides),
+          0.0,
+          0.0};
 }
 
 }  // namespace pane_motion

@@ -1,6 +1,8 @@
 // PaneDrop's pre pass drawn as the engine draws it (the assembled pre variant behind the
-// SDK prelude, into a 40 x 3 RGBA32F target with the uniforms the engine sends), read
-// back and compared pane by pane with the motion model worked out on the CPU.
+// SDK prelude, into a 40 x 5 RGBA32F target with the uniforms the engine sends), read
+// back and compared pane by pane with the motion model worked out on the CPU, and the
+// values it derives from each pane's angles and seed with those worked out from the
+// table's own.
 #include "EffectParameters.h"
 #include "GLTestSupport.h"
 #include "GpuHashes.h"
@@ -44,8 +46,11 @@ void SendParameters(const Program& program, const Params& params) {
   for (const auto& [name, value] : values) SetUniform(program, name, value);
 }
 
-const char* const kRowNames[12] = {"pos.x", "pos.y", "ang",  "flip",   "scale", "alpha",
-                                   "z",     "sd",    "home.x", "home.y", "row 2 z", "row 2 w"};
+constexpr int kRows = 5;
+constexpr double kThickness = 0.5;  // as SendParameters() sends it
+const char* const kValueNames[4 * kRows] = {
+    "pos.x", "pos.y", "ang",    "flip",   "scale",   "alpha",   "z",     "sd",     "home.x", "home.y",
+    "cos ang", "sin ang", "cos flip", "side.x", "side.y", "glint", "sides", "apothem", "row 4 z", "row 4 w"};
 
 class PaneTable : public gltest::GLTest {
  protected:
@@ -62,8 +67,8 @@ class PaneTable : public gltest::GLTest {
     SetUniform(*pre_, "time", time);
     SetUniform(*pre_, "resolution", width, height);
     SetUniform(*pre_, "maxUV", 0.625f, 0.75f);  // a host texture larger than the picture
-    SetUniform(*pre_, "preTexel", 1.0f / 40.0f, 1.0f / 3.0f);
-    FloatTarget target(40, 3);
+    SetUniform(*pre_, "preTexel", 1.0f / 40.0f, 1.0f / kRows);
+    FloatTarget target(40, kRows);
     gltest::DrawQuad(*pre_, target);
     return target.Read();
   }
@@ -137,12 +142,16 @@ TEST_F(PaneTable, EveryPaneFollowsTheMotionModel) {
       for (int i = 0; i < count; ++i) {
         const pane_motion::Pane pane = pane_motion::Motion(i, c.params, time, aspect, *hashes_);
         ASSERT_GT(pane.margin, 1e-4) << "pane " << i << " sits on a decision: choose another time";
-        const auto expected = pane_motion::Rows(pane);
-        for (int v = 0; v < 12; ++v) {
-          const float actual = table[size_t((v / 4) * 40 + i) * 4 + v % 4];
-          EXPECT_NEAR(actual, expected[v], kAbsolute + kRelative * std::abs(expected[v]))
-              << "pane " << i << " " << kRowNames[v];
-        }
+        const auto value = [&](int v) { return table[size_t((v / 4) * 40 + i) * 4 + v % 4]; };
+        const auto motion = pane_motion::MotionRows(pane);
+        for (int v = 0; v < int(motion.size()); ++v)
+          EXPECT_NEAR(value(v), motion[v], kAbsolute + kRelative * std::abs(motion[v]))
+              << "pane " << i << " " << kValueNames[v];
+        // From the table's own angles and seed: GPU sin and cos are good to about 1e-6.
+        const auto derived = pane_motion::DerivedRows(value(2), value(3), value(7), kThickness);
+        for (int d = 0; d < int(derived.size()); ++d)
+          EXPECT_NEAR(value(int(motion.size()) + d), derived[d], 1e-5)
+              << "pane " << i << " " << kValueNames[motion.size() + d];
       }
     }
 }

@@ -87,7 +87,7 @@ class Specialised : public gltest::GLTest {
 
   // The main pass of `program` at `settings` and `time`, over the pre pass's table.
   std::vector<float> Draw(const Program& program, const Settings& settings, float time) const {
-    FloatTarget table(40, 3);
+    FloatTarget table(40, 5);
     Send(*pre_, settings, time);
     gltest::DrawQuad(*pre_, table, {input_->id, mask_->id, 0, 0, 0, physics_->id});
     Send(program, settings, time);
