@@ -251,6 +251,18 @@ float paneReach( Piece p, int mode, float N, float cols, float rows, vec2 cs )
 	return max( ext.x, ext.y ) * reach;
 }
 
+// How far from the point hp of the unbroken picture the seed that wins it can lie: within
+// 0.85 cells per axis where hp's own cell is in the grid, as that cell's seed sits 0.15 to
+// 0.85 into it; else (outside the grid, or past the last cell of a part-filled row) as far
+// as a seed one cell around, 1.85 cells per axis.
+float shatterCellReach( vec2 hp, int N, float cols, float rows, vec2 cs )
+{
+	vec2 base = floor( hp / cs );
+	bool inGrid = base.x >= 0.0 && base.y >= 0.0 && base.x < cols && base.y < rows &&
+	              base.y * cols + base.x < float( N );
+	return length( cs * ( inGrid ? 0.85 : 1.85 ) ) * 1.001 + 1e-4;
+}
+
 // Below this a pane's floor shadow is left out where the tile pass finds it everywhere in
 // a tile; the shadow's darkness would change by less than 1/2000.
 float shadowFloor() { return 1e-3; }
@@ -481,6 +493,10 @@ void main()
 			if( length( P - p.pos ) > length( reach ) ) continue;
 			vec2 l = paneLocal( p, P );
 			if( abs( l.x ) > reach.x || abs( l.y ) > reach.y ) continue;
+			// Where the point carried home lies in a cell of the grid, that cell's own seed
+			// is among those searched and at most 0.85 cells per axis away, so the winner
+			// is no further.
+			if( length( l ) > shatterCellReach( p.home + l, N, cols, rows, cs ) ) continue;
 		}
 		else if( length( P - p.pos ) > paneReach( p, mode, Nf, cols, rows, cs ) ) continue;
 		if( mode >= 2 )
