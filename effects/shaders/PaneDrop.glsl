@@ -251,16 +251,23 @@ float paneReach( Piece p, int mode, float N, float cols, float rows, vec2 cs )
 	return max( ext.x, ext.y ) * reach;
 }
 
-// How far from the point hp of the unbroken picture the seed that wins it can lie: within
-// 0.85 cells per axis where hp's own cell is in the grid, as that cell's seed sits 0.15 to
-// 0.85 into it; else (outside the grid, or past the last cell of a part-filled row) as far
-// as a seed one cell around, 1.85 cells per axis.
-float shatterCellReach( vec2 hp, int N, float cols, float rows, vec2 cs )
+// Whether every point of the box lo..hi of the unbroken picture lies in a cell of the
+// shatter grid, with a margin for rounding; the top row holds only the cells left over.
+bool inShatterGrid( vec2 lo, vec2 hi, int N, float cols, float rows, vec2 cs )
 {
-	vec2 base = floor( hp / cs );
-	bool inGrid = base.x >= 0.0 && base.y >= 0.0 && base.x < cols && base.y < rows &&
-	              base.y * cols + base.x < float( N );
-	return length( cs * ( inGrid ? 0.85 : 1.85 ) ) * 1.001 + 1e-4;
+	vec2 a = lo / cs - 1e-3, b = hi / cs + 1e-3;
+	float topRowCells = float( N ) - ( rows - 1.0 ) * cols;
+	return a.x >= 0.0 && a.y >= 0.0 && b.x < cols && b.y < rows &&
+	       ( b.y < rows - 1.0 || b.x < topRowCells );
+}
+
+// How far from the point hp of the unbroken picture the seed that wins it can lie: within
+// 0.85 cells per axis where hp lies in a cell of the grid, as that cell's seed sits 0.15 to
+// 0.85 into it and is among those searched; else as far as a seed one cell around, 1.85
+// cells per axis.
+float shatterCellReach( vec2 lo, vec2 hi, int N, float cols, float rows, vec2 cs )
+{
+	return length( cs * ( inShatterGrid( lo, hi, N, cols, rows, cs ) ? 0.85 : 1.85 ) ) * 1.001 + 1e-4;
 }
 
 // Below this a pane's floor shadow is left out where the tile pass finds it everywhere in
@@ -297,8 +304,9 @@ uvec2 unpackPanes( vec2 words )
 }
 
 // Whether the tile lo..hi (P units) can meet the box around pane p in its own frame that
-// the main pass keeps for strips and shatter cells: the tile's corners in that frame
-// bound all of it, as the frame is an affine map of the picture.
+// the main pass keeps for strips and shatter cells, and for a cell the reach of the seed
+// that wins where the tile lies in the grid: the tile's corners in that frame bound all of
+// it, as the frame is an affine map of the picture.
 bool tileMeetsLocalBox( Piece p, int mode, vec2 lo, vec2 hi, float N, float cols, float rows, vec2 cs )
 {
 	if( mode == 0 ) return true;
@@ -312,6 +320,9 @@ bool tileMeetsLocalBox( Piece p, int mode, vec2 lo, vec2 hi, float N, float cols
 	vec2 c2 = paneLocal( p, vec2( lo.x, hi.y ) ) * scale, c3 = paneLocal( p, hi ) * scale;
 	vec2 low = min( min( c0, c1 ), min( c2, c3 ) ), high = max( max( c0, c1 ), max( c2, c3 ) );
 	reach = reach * 1.001 + 1e-4;
+	if( mode == 1 && length( clamp( vec2( 0.0 ), low, high ) ) >
+	                 shatterCellReach( p.home + low, p.home + high, int( N ), cols, rows, cs ) )
+		return false;
 	return all( lessThanEqual( low, reach ) ) && all( greaterThanEqual( high, -reach ) );
 }
 
@@ -496,7 +507,7 @@ void main()
 			// Where the point carried home lies in a cell of the grid, that cell's own seed
 			// is among those searched and at most 0.85 cells per axis away, so the winner
 			// is no further.
-			if( length( l ) > shatterCellReach( p.home + l, N, cols, rows, cs ) ) continue;
+			if( length( l ) > shatterCellReach( p.home + l, p.home + l, N, cols, rows, cs ) ) continue;
 		}
 		else if( length( P - p.pos ) > paneReach( p, mode, Nf, cols, rows, cs ) ) continue;
 		if( mode >= 2 )
