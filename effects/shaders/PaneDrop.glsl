@@ -253,19 +253,19 @@ float paneReach( Piece p, int mode, float N, float cols, float rows, vec2 cs )
 
 // Whether every point of the box lo..hi of the unbroken picture lies in a cell of the
 // shatter grid, with a margin for rounding; the top row holds only the cells left over.
-bool inShatterGrid( vec2 lo, vec2 hi, int N, float cols, float rows, vec2 cs )
+bool inShatterGrid( vec2 lo, vec2 hi, float N, float cols, float rows, vec2 cs )
 {
 	vec2 a = lo / cs - 1e-3, b = hi / cs + 1e-3;
-	float topRowCells = float( N ) - ( rows - 1.0 ) * cols;
+	float topRowCells = N - ( rows - 1.0 ) * cols;
 	return a.x >= 0.0 && a.y >= 0.0 && b.x < cols && b.y < rows &&
 	       ( b.y < rows - 1.0 || b.x < topRowCells );
 }
 
-// How far from the point hp of the unbroken picture the seed that wins it can lie: within
-// 0.85 cells per axis where hp lies in a cell of the grid, as that cell's seed sits 0.15 to
-// 0.85 into it and is among those searched; else as far as a seed one cell around, 1.85
-// cells per axis.
-float shatterCellReach( vec2 lo, vec2 hi, int N, float cols, float rows, vec2 cs )
+// How far from a point of the box lo..hi of the unbroken picture the seed that wins it can
+// lie: within 0.85 cells per axis where the box lies in the grid, as the point's own cell's
+// seed sits 0.15 to 0.85 into it and is among those searched; else as far as a seed one
+// cell around, 1.85 cells per axis.
+float shatterCellReach( vec2 lo, vec2 hi, float N, float cols, float rows, vec2 cs )
 {
 	return length( cs * ( inShatterGrid( lo, hi, N, cols, rows, cs ) ? 0.85 : 1.85 ) ) * 1.001 + 1e-4;
 }
@@ -321,7 +321,7 @@ bool tileMeetsLocalBox( Piece p, int mode, vec2 lo, vec2 hi, float N, float cols
 	vec2 low = min( min( c0, c1 ), min( c2, c3 ) ), high = max( max( c0, c1 ), max( c2, c3 ) );
 	reach = reach * 1.001 + 1e-4;
 	if( mode == 1 && length( clamp( vec2( 0.0 ), low, high ) ) >
-	                 shatterCellReach( p.home + low, p.home + high, int( N ), cols, rows, cs ) )
+	                 shatterCellReach( p.home + low, p.home + high, N, cols, rows, cs ) )
 		return false;
 	return all( lessThanEqual( low, reach ) ) && all( greaterThanEqual( high, -reach ) );
 }
@@ -507,7 +507,8 @@ void main()
 			// Where the point carried home lies in a cell of the grid, that cell's own seed
 			// is among those searched and at most 0.85 cells per axis away, so the winner
 			// is no further.
-			if( length( l ) > shatterCellReach( p.home + l, p.home + l, N, cols, rows, cs ) ) continue;
+			vec2 hp = p.home + l;
+			if( length( l ) > shatterCellReach( hp, hp, Nf, cols, rows, cs ) ) continue;
 		}
 		else if( length( P - p.pos ) > paneReach( p, mode, Nf, cols, rows, cs ) ) continue;
 		if( mode >= 2 )
