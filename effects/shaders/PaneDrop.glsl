@@ -326,8 +326,27 @@ bool tileMeetsLocalBox( Piece p, int mode, vec2 lo, vec2 hi, float N, float cols
 	return all( lessThanEqual( low, reach ) ) && all( greaterThanEqual( high, -reach ) );
 }
 
+// Pane p's floor shadow over the tile lo..hi (P units), as the tile's nearest and farthest
+// points give it, for it falls off both ways from the pane's foot on the floor line: in .x
+// its weakest and in .y its strongest value there, in .zw the same across the tile only,
+// without the fall-off above the floor line.
+vec4 shadowRange( Piece p, int mode, vec2 lo, vec2 hi, float N, float cols, float rows )
+{
+	float fy = floorY();
+	vec2 ext = paneExtent( p, mode, N, cols, rows );
+	float spread = ext.x * ext.x * 1.2 + 1e-4;
+	float fade = exp( -max( p.pos.y - fy, 0.0 ) * 4.0 );
+	vec2 nearest = vec2( clamp( p.pos.x, lo.x, hi.x ) - p.pos.x, ( clamp( fy, lo.y, hi.y ) - fy ) * 6.0 );
+	vec2 farthest = vec2( max( abs( lo.x - p.pos.x ), abs( hi.x - p.pos.x ) ),
+	                      max( abs( lo.y - fy ), abs( hi.y - fy ) ) * 6.0 );
+	return vec4( exp( -dot( farthest, farthest ) / spread ), exp( -dot( nearest, nearest ) / spread ),
+	             exp( -farthest.x * farthest.x / spread ), exp( -nearest.x * nearest.x / spread ) ) *
+	       fade * p.alpha;
+}
+
 // For the tile of picture positions uvLo..uvHi: in .xy the panes that can reach some pixel
-// of it, in .zw those whose floor shadow can reach it above shadowFloor().
+// of it, in .zw those whose floor shadow can reach it above shadowFloor() and can be the
+// strongest there.
 vec4 fxTile( vec2 uvLo, vec2 uvHi )
 {
 	vec2 lo = toP( uvLo ), hi = toP( uvHi );
@@ -337,8 +356,22 @@ vec4 fxTile( vec2 uvLo, vec2 uvHi )
 	float cols = ceil( sqrt( Nf * ASPECT() ) );
 	float rows = ceil( Nf / cols );
 	vec2 cs = vec2( ASPECT(), 1.0 ) / vec2( cols, rows );
-	float fy = floorY();
 	bool shadows = Floor > 0.5 && Shadow > 0.0;
+
+	// A pixel takes the strongest of the shadows over it: one that stays below what another
+	// pane casts everywhere in the tile never shows there. Where every pane has the same
+	// extent across (all but falling mirrors), the fall-off above the floor line is the same
+	// for all of them, and the panes compare by their shadows across the tile alone.
+	bool sameFallOff = mode != 0;
+	float beaten = 0.0;
+	for( int i = 0; i < 40; i++ )
+	{
+		if( i >= N || !shadows ) break;
+		Piece p = pieceT( i );
+		vec4 range = shadowRange( p, mode, lo, hi, Nf, cols, rows );
+		if( p.alpha > 0.001 ) beaten = max( beaten, sameFallOff ? range.z : range.x );
+	}
+
 	uvec2 near = uvec2( 0u ), shade = uvec2( 0u );
 	for( int i = 0; i < 40; i++ )
 	{
@@ -353,11 +386,10 @@ vec4 fxTile( vec2 uvLo, vec2 uvHi )
 			near |= bit;
 		if( shadows )
 		{
-			vec2 ext = paneExtent( p, mode, Nf, cols, rows );
-			vec2 sp = vec2( clamp( p.pos.x, lo.x, hi.x ) - p.pos.x, ( clamp( fy, lo.y, hi.y ) - fy ) * 6.0 );
-			float strongest = exp( -dot( sp, sp ) / ( ext.x * ext.x * 1.2 + 1e-4 ) ) *
-			                  exp( -max( p.pos.y - fy, 0.0 ) * 4.0 ) * p.alpha;
-			if( strongest >= shadowFloor() ) shade |= bit;
+			// A margin for rounding on both sides of the comparison.
+			vec4 range = shadowRange( p, mode, lo, hi, Nf, cols, rows );
+			if( range.y >= shadowFloor() && ( sameFallOff ? range.w : range.y ) * 1.001 >= beaten * 0.999 )
+				shade |= bit;
 		}
 	}
 	return vec4( packPanes( near ), packPanes( shade ) );

@@ -23,7 +23,6 @@ using gltest::SetSampler;
 using gltest::SetUniform;
 
 constexpr int kWidth = 192, kHeight = 96, kTileSide = 16;
-constexpr int kTilesAcross = kWidth / kTileSide, kTilesDown = kHeight / kTileSide;
 constexpr int kFieldWidth = 192, kFieldHeight = 96;
 // Half a step of an 8-bit output. A floor shadow left out of a tile is weaker than 1e-3
 // there and darkens by less than 5e-4.
@@ -98,26 +97,27 @@ class LeftOutWork : public gltest::GLTest {
     return texels;
   }
 
-  void Send(const Program& program, const Settings& settings, float time) const {
-    SendPaneDropFrame(program, settings, time, {kWidth, kHeight}, {kFieldWidth, kFieldHeight});
+  void Send(const Program& program, const Settings& settings, float time, fx::Size frame) const {
+    SendPaneDropFrame(program, settings, time, {frame.width, frame.height}, {kFieldWidth, kFieldHeight});
   }
 
-  // The main pass at `settings` and `time`, with or without the tiles and the reach; the
-  // tiles drawn are left in `tiles_drawn`.
+  // The main pass at `settings` and `time` on a frame of `frame` pixels, with or without the
+  // tiles and the reach; the tiles drawn are left in `tiles_drawn`.
   std::vector<float> Draw(const Settings& settings, float time, bool tiles, bool reach,
-                          std::vector<float>* tilesDrawn = nullptr) const {
+                          std::vector<float>* tilesDrawn = nullptr,
+                          fx::Size frame = {kWidth, kHeight}) const {
     FloatTarget table(40, 5);
-    Send(*pre_, settings, time);
+    Send(*pre_, settings, time, frame);
     gltest::DrawQuad(*pre_, table, {input_->id, mask_->id, 0, 0, 0, physics_->id});
-    FloatTarget tileTarget(kTilesAcross, kTilesDown);
-    Send(*tiles_, settings, time);
+    FloatTarget tileTarget(frame.width / kTileSide, frame.height / kTileSide);
+    Send(*tiles_, settings, time, frame);
     gltest::DrawQuad(*tiles_, tileTarget, {input_->id, mask_->id, 0, 0, table.texture.id, physics_->id});
     if (tilesDrawn) *tilesDrawn = tileTarget.Read();
 
-    Send(*main_, settings, time);
+    Send(*main_, settings, time, frame);
     SetUniform(*main_, "fxTilesReady", tiles ? 1.f : 0.f);
     SetUniform(*main_, "fxInertiaReachReady", reach ? 1.f : 0.f);
-    FloatTarget target(kWidth, kHeight);
+    FloatTarget target(frame.width, frame.height);
     std::vector<GLuint> textures(14, 0);
     textures[0] = input_->id;
     textures[1] = mask_->id;
@@ -170,6 +170,33 @@ TEST_F(LeftOutWork, TilesLeaveOutOnlyPanesThatCannotShow) {
   }
   // The comparisons saw panes left out.
   EXPECT_GT(tilesLeavingOut, 0);
+}
+
+// Resting strips cast shadows over one another; a pixel takes the strongest. On a frame
+// where a tile is small beside a shadow, the tiles keep only the few strips whose shadow
+// can be the strongest in them, and the picture stays the same.
+TEST_F(LeftOutWork, TilesKeepOnlyTheShadowsThatCanBeTheStrongest) {
+  Settings settings = PaneDropDefaults();
+  settings["Mode"] = 2;
+  settings["Count"] = 40;
+  settings["Shadow"] = 1;
+  const fx::Size frame{768, 384};
+  const float time = 2.4f;  // most strips rest on the floor
+  std::vector<float> tiles;
+  const std::vector<float> tiled = Draw(settings, time, true, false, &tiles, frame);
+  EXPECT_LE(LargestDifference(tiled, Draw(settings, time, false, false, nullptr, frame)), kTolerance);
+
+  // In the band above the floor every strip's shadow reaches; few are kept per tile.
+  const int tilesAcross = frame.width / kTileSide;
+  size_t mostShadows = 0;
+  for (int row = 1; row <= 4; ++row)
+    for (int column = 0; column < tilesAcross; ++column) {
+      const float* tile = &tiles[4 * size_t(row * tilesAcross + column)];
+      mostShadows = std::max(mostShadows, std::bitset<20>(unsigned(tile[2])).count() +
+                                              std::bitset<20>(unsigned(tile[3])).count());
+    }
+  EXPECT_GT(mostShadows, 0u);
+  EXPECT_LE(mostShadows, 8u);
 }
 
 TEST_F(LeftOutWork, InertiaTapsAreLeftOutOnlyWhereNothingMoves) {
