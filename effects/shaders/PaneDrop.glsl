@@ -270,6 +270,13 @@ float shatterCellReach( vec2 lo, vec2 hi, float N, float cols, float rows, vec2 
 	return length( cs * ( inShatterGrid( lo, hi, N, cols, rows, cs ) ? 0.85 : 1.85 ) ) * 1.001 + 1e-4;
 }
 
+// The Voronoi seed of shatter cell j, at column and row c of the grid.
+vec2 shatterSeed( vec2 c, int j, vec2 cs )
+{
+	vec3 hj = hash32( vec2( float( j ) * 1.37, 3.1 ) );
+	return ( c + 0.5 + ( hj.xy - 0.5 ) * 0.7 ) * cs;
+}
+
 // Below this a pane's floor shadow is left out where the tile pass finds it everywhere in
 // a tile; the shadow's darkness would change by less than 1/2000.
 float shadowFloor() { return 1e-3; }
@@ -541,6 +548,14 @@ void main()
 			// is no further.
 			vec2 hp = p.home + l;
 			if( length( l ) > shatterCellReach( hp, hp, Nf, cols, rows, cs ) ) continue;
+			// The seed of the cell that holds that point is among those searched too: a cell
+			// whose own seed lies farther from the point does not win it.
+			vec2 base = floor( hp / cs );
+			int home = int( base.y * cols + base.x );
+			vec2 own = vec2( float( i % int( cols ) ), float( i / int( cols ) ) );
+			if( all( greaterThanEqual( base, vec2( 0.0 ) ) ) && base.x < cols && base.y < rows && home < N &&
+			    length( hp - shatterSeed( own, i, cs ) ) > length( hp - shatterSeed( base, home, cs ) ) )
+				continue;
 		}
 		else if( length( P - p.pos ) > paneReach( p, mode, Nf, cols, rows, cs ) ) continue;
 		if( mode >= 2 )
@@ -583,9 +598,7 @@ void main()
 					if( c.x < 0.0 || c.x >= cols || c.y < 0.0 || c.y >= rows ) continue;
 					int j = int( c.y * cols + c.x );
 					if( j >= N ) continue;
-					vec3 hj = hash32( vec2( float( j ) * 1.37, 3.1 ) );
-					vec2 seed = ( c + 0.5 + ( hj.xy - 0.5 ) * 0.7 ) * cs;
-					float dist = length( hp - seed );
+					float dist = length( hp - shatterSeed( c, j, cs ) );
 					if( dist < best )
 					{
 						best = dist;
