@@ -508,15 +508,19 @@ void main()
 
 	// First the cheap part for the panes the tile pass left in for this pixel's tile: its
 	// shadow, and whether it can reach this pixel at all. Only the panes that can are
-	// shaded, in the same order.
+	// shaded, in the same order. A block of pixels runs both sides of every branch under a
+	// mask and leaves a loop only where it tests the exit, so the loops over the panes test
+	// it at the end of a turn: with the test at the top, the block would run one more turn,
+	// masked, after its last pane.
 #ifndef PANE_NO_FROST
 	for( int k = 0; k < 5; k++ )
 		frostJitter[k] = ( hash22( gl_FragCoord.xy * 0.37 + float( k + 1 ) * 3.1 ) - 0.5 ) * Frost * 0.035;
 #endif
 	uvec2 candidates = tileCandidates( uv );
 	uint nearLow = 0u, nearHigh = 0u;  // panes 0..31 and 32..39 that can reach it
-	while( candidates != uvec2( 0u ) )
+	do
 	{
+		if( candidates == uvec2( 0u ) ) break;
 		int i = nextPane( candidates );
 		if( i >= paneCount ) break;
 		Piece p = pieceT( i );
@@ -568,10 +572,12 @@ void main()
 		if( i < 32 ) nearLow |= 1u << uint( i );
 		else nearHigh |= 1u << uint( i - 32 );
 	}
+	while( candidates != uvec2( 0u ) );
 
 	uvec2 near = uvec2( nearLow, nearHigh );
-	while( near != uvec2( 0u ) )
+	do
 	{
+		if( near == uvec2( 0u ) ) break;
 		int i = nextPane( near );
 		Piece p = pieceT( i );
 		vec2 ext = paneExtent( p, mode, Nf, cols, rows );
@@ -610,25 +616,21 @@ void main()
 		else
 			inside = shardShape( ln, p, mode );
 
-		// Side face: the back outline, shifted by the tilt, seen beside the front. A block
-		// of pixels is shaded under a mask whatever a branch decides, but a loop that turns
-		// for no pixel of the block is skipped: the shading sits in loops of at most one
-		// turn.
+		// Side face: the back outline, shifted by the tilt, seen beside the front.
 		vec2 tdir = p.side;
 		float insideB = mode == 1 ? -1.0 : shardShape( ln - tdir, p, mode );
 		bool showsSide = inside <= 0.0 && insideB > 0.0 && Thickness > 0.0;
-		for( int turn = showsSide ? 1 : 0; turn > 0; turn-- )
-			res = over( sideFace( p, insideB, tdir, px / paneSide ), res );
-		for( int turn = inside > 0.0 ? 1 : 0; turn > 0; turn-- )
-			res = over( paneGlass( p, mode, l, ln, inside, fl, fore, px / paneSide ), res );
+		if( showsSide ) res = over( sideFace( p, insideB, tdir, px / paneSide ), res );
+		if( inside > 0.0 ) res = over( paneGlass( p, mode, l, ln, inside, fl, fore, px / paneSide ), res );
 	}
+	while( near != uvec2( 0u ) );
 
 	// Shatter: for the first quarter of the cycle the picture stays whole while cracks
 	// spread from the impact point.
 	if( mode == 1 )
 	{
 		float phase = fract( time * Rate );
-		for( int turn = phase < 0.25 ? 1 : 0; turn > 0; turn-- )
+		if( phase < 0.25 )
 		{
 			vec4 s = srcPM( uv );
 			float cyc = floor( time * Rate );
