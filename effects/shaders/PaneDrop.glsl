@@ -270,6 +270,14 @@ float shatterCellReach( vec2 lo, vec2 hi, float N, float cols, float rows, vec2 
 	return length( cs * ( inShatterGrid( lo, hi, N, cols, rows, cs ) ? 0.85 : 1.85 ) ) * 1.001 + 1e-4;
 }
 
+// The shatter cell at column and row c of the grid, or -1 where the grid has none (the
+// top row holds only the cells left over).
+int shatterCellAt( vec2 c, float cols, float rows, int N )
+{
+	int j = int( c.y * cols + c.x );
+	return c.x < 0.0 || c.x >= cols || c.y < 0.0 || c.y >= rows || j >= N ? -1 : j;
+}
+
 // The Voronoi seed of shatter cell j, at column and row c of the grid.
 vec2 shatterSeed( vec2 c, int j, vec2 cs )
 {
@@ -555,10 +563,9 @@ void main()
 			// The seed of the cell that holds that point is among those searched too: a cell
 			// whose own seed lies farther from the point does not win it.
 			vec2 base = floor( hp / cs );
-			int home = int( base.y * cols + base.x );
+			int home = shatterCellAt( base, cols, rows, N );
 			vec2 own = vec2( float( i % int( cols ) ), float( i / int( cols ) ) );
-			if( all( greaterThanEqual( base, vec2( 0.0 ) ) ) && base.x < cols && base.y < rows && home < N &&
-			    length( hp - shatterSeed( own, i, cs ) ) > length( hp - shatterSeed( base, home, cs ) ) )
+			if( home >= 0 && length( hp - shatterSeed( own, i, cs ) ) > length( hp - shatterSeed( base, home, cs ) ) )
 				continue;
 		}
 		else if( length( P - p.pos ) > paneReach( p, mode, Nf, cols, rows, cs ) ) continue;
@@ -601,9 +608,8 @@ void main()
 				for( int rx = -1; rx <= 1; rx++ )
 				{
 					vec2 c = base + vec2( float( rx ), float( ry ) );
-					if( c.x < 0.0 || c.x >= cols || c.y < 0.0 || c.y >= rows ) continue;
-					int j = int( c.y * cols + c.x );
-					if( j >= N ) continue;
+					int j = shatterCellAt( c, cols, rows, N );
+					if( j < 0 ) continue;
 					float dist = length( hp - shatterSeed( c, j, cs ) );
 					if( dist < best )
 					{
