@@ -285,6 +285,33 @@ vec2 shatterSeed( vec2 c, int j, vec2 cs )
 	return ( c + 0.5 + ( hj.xy - 0.5 ) * 0.7 ) * cs;
 }
 
+// Whether shatter cell i loses the seed search everywhere in the quad h0..h3 of the
+// unbroken picture: some other seed, searched from every point of the quad, lies nearer
+// than cell i's own seed at all four corners (the squared distances differ by an affine
+// function of the point, so the corners bound the quad), with a margin for rounding.
+bool shatterCellLosesIn( int i, vec2 h0, vec2 h1, vec2 h2, vec2 h3, int N, float cols, float rows, vec2 cs )
+{
+	vec2 lo = min( min( h0, h1 ), min( h2, h3 ) ), hi = max( max( h0, h1 ), max( h2, h3 ) );
+	// The grid cells the quad touches: the search looks one cell around each of them.
+	vec2 first = floor( lo / cs - 1e-3 ), last = floor( hi / cs + 1e-3 );
+	if( any( greaterThan( last - first, vec2( 1.0 ) ) ) ) return false;
+	vec2 si = shatterSeed( vec2( float( i % int( cols ) ), float( i / int( cols ) ) ), i, cs );
+	for( int ry = 0; ry <= 2; ry++ )
+		for( int rx = 0; rx <= 2; rx++ )
+		{
+			vec2 c = last - 1.0 + vec2( float( rx ), float( ry ) );
+			int j = shatterCellAt( c, cols, rows, N );
+			if( j < 0 || j == i || any( greaterThan( c, first + 1.0 ) ) ) continue;
+			vec2 sj = shatterSeed( c, j, cs );
+			vec4 gap = vec4( dot( h0 - si, h0 - si ) - dot( h0 - sj, h0 - sj ),
+			                 dot( h1 - si, h1 - si ) - dot( h1 - sj, h1 - sj ),
+			                 dot( h2 - si, h2 - si ) - dot( h2 - sj, h2 - sj ),
+			                 dot( h3 - si, h3 - si ) - dot( h3 - sj, h3 - sj ) );
+			if( all( greaterThan( gap, vec4( 1e-5 ) ) ) ) return true;
+		}
+	return false;
+}
+
 // Below this a pane's floor shadow is left out where the tile pass finds it everywhere in
 // a tile; the shadow's darkness would change by less than 1/2000.
 float shadowFloor() { return 1e-3; }
@@ -320,9 +347,10 @@ uvec2 unpackPanes( vec2 words )
 
 // Whether the tile lo..hi (P units) can meet the box around pane p in its own frame that
 // the main pass keeps for strips and shatter cells, and for a cell the reach of the seed
-// that wins where the tile lies in the grid: the tile's corners in that frame bound all of
-// it, as the frame is an affine map of the picture.
-bool tileMeetsLocalBox( Piece p, int mode, vec2 lo, vec2 hi, float N, float cols, float rows, vec2 cs )
+// that wins where the tile lies in the grid and whether the cell loses the seed search all
+// over the tile: the tile's corners in that frame bound all of it, as the frame is an
+// affine map of the picture.
+bool tileMeetsLocalBox( Piece p, int i, int mode, vec2 lo, vec2 hi, float N, float cols, float rows, vec2 cs )
 {
 	if( mode == 0 ) return true;
 	vec2 scale = vec2( 1.0 ), reach = cs * 1.85 + 1e-4;
@@ -337,6 +365,8 @@ bool tileMeetsLocalBox( Piece p, int mode, vec2 lo, vec2 hi, float N, float cols
 	reach = reach * 1.001 + 1e-4;
 	if( mode == 1 && length( clamp( vec2( 0.0 ), low, high ) ) >
 	                 shatterCellReach( p.home + low, p.home + high, N, cols, rows, cs ) )
+		return false;
+	if( mode == 1 && shatterCellLosesIn( i, p.home + c0, p.home + c1, p.home + c2, p.home + c3, int( N ), cols, rows, cs ) )
 		return false;
 	return all( lessThanEqual( low, reach ) ) && all( greaterThanEqual( high, -reach ) );
 }
@@ -397,7 +427,7 @@ vec4 fxTile( vec2 uvLo, vec2 uvHi )
 		// Nearest point of the tile to the pane's centre; a little slack for rounding.
 		vec2 q = clamp( p.pos, lo, hi );
 		if( length( q - p.pos ) <= paneReach( p, mode, Nf, cols, rows, cs ) * 1.001 + 1e-4 &&
-		    tileMeetsLocalBox( p, mode, lo, hi, Nf, cols, rows, cs ) )
+		    tileMeetsLocalBox( p, i, mode, lo, hi, Nf, cols, rows, cs ) )
 			near |= bit;
 		if( shadows )
 		{
@@ -410,12 +440,18 @@ vec4 fxTile( vec2 uvLo, vec2 uvHi )
 	return vec4( packPanes( near ), packPanes( shade ) );
 }
 
-// The panes worth looking at for the pixel at uv: those the tile pass left in, or all of
-// them where it has nothing for uv.
-uvec2 tileCandidates( vec2 uv )
+// The panes the tile pass left in for the pixel at uv, or all of them where it has nothing
+// for uv: in .xy those that can reach the pixel, in .zw those whose shadow can show there.
+uvec4 tilePanes( vec2 uv )
 {
 	vec4 tile = fxTileAt( uv, vec4( packPanes( uvec2( 0xFFFFFFFFu, 0xFFu ) ), 0.0, 0.0 ) );
-	return unpackPanes( tile.xy ) | unpackPanes( tile.zw );
+	return uvec4( unpackPanes( tile.xy ), unpackPanes( tile.zw ) );
+}
+
+// Whether pane i is in the set.
+bool hasPane( uvec2 set, int i )
+{
+	return ( ( i < 32 ? set.x >> uint( i ) : set.y >> uint( i - 32 ) ) & 1u ) != 0u;
 }
 
 // The side face of pane p where only its back outline covers the pixel, premultiplied;
@@ -524,7 +560,8 @@ void main()
 	for( int k = 0; k < 5; k++ )
 		frostJitter[k] = ( hash22( gl_FragCoord.xy * 0.37 + float( k + 1 ) * 3.1 ) - 0.5 ) * Frost * 0.035;
 #endif
-	uvec2 candidates = tileCandidates( uv );
+	uvec4 tile = tilePanes( uv );
+	uvec2 reachable = tile.xy, candidates = tile.xy | tile.zw;
 	uint nearLow = 0u, nearHigh = 0u;  // panes 0..31 and 32..39 that can reach it
 	do
 	{
@@ -544,29 +581,12 @@ void main()
 		}
 		if( cracking ) continue;
 
+		// A shatter cell's seed search decides exactly where it shows, and the tile pass
+		// leaves out the cells that lose it all over the tile: a test here would cost more
+		// than the searches it saves.
 		if( mode == 1 )
 		{
-			// A cell can show the pixel only when its seed wins the nearest-seed search
-			// around the point carried home; that search looks one cell around the point
-			// and seeds sit 0.15 to 0.85 into their cells, so the winner lies at most 1.85
-			// cells per axis from the point. The pane's centre is no further from the
-			// pixel than the carried point from the seed (the flip only stretches).
-			vec2 reach = cs * 1.85 + 1e-4;
-			if( length( P - p.pos ) > length( reach ) ) continue;
-			vec2 l = paneLocal( p, P );
-			if( abs( l.x ) > reach.x || abs( l.y ) > reach.y ) continue;
-			// Where the point carried home lies in a cell of the grid, that cell's own seed
-			// is among those searched and at most 0.85 cells per axis away, so the winner
-			// is no further.
-			vec2 hp = p.home + l;
-			if( length( l ) > shatterCellReach( hp, hp, Nf, cols, rows, cs ) ) continue;
-			// The seed of the cell that holds that point is among those searched too: a cell
-			// whose own seed lies farther from the point does not win it.
-			vec2 base = floor( hp / cs );
-			int home = shatterCellAt( base, cols, rows, N );
-			vec2 own = vec2( float( i % int( cols ) ), float( i / int( cols ) ) );
-			if( home >= 0 && length( hp - shatterSeed( own, i, cs ) ) > length( hp - shatterSeed( base, home, cs ) ) )
-				continue;
+			if( !hasPane( reachable, i ) ) continue;
 		}
 		else if( length( P - p.pos ) > paneReach( p, mode, Nf, cols, rows, cs ) ) continue;
 		if( mode >= 2 )

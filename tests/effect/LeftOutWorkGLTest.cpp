@@ -215,3 +215,35 @@ TEST_F(LeftOutWork, InertiaTapsAreLeftOutOnlyWhereNothingMoves) {
 }
 
 }  // namespace
+
+// A shatter cell shows only where its seed wins the nearest-seed search around the point
+// carried home. The tiles keep a cell only where that can happen somewhere in them: near
+// home, mostly one cell per tile. Spinning, flipping cells stretch a tile over two cells of
+// the grid, where fewer seeds are searched from all of it.
+TEST_F(LeftOutWork, TilesKeepOnlyTheCellsThatCanWinTheSeedSearch) {
+  struct Case {
+    const char* what;
+    Settings changes;
+    float time;
+  };
+  const Case cases[] = {
+      {"just after the break", {{"Mode", 1}, {"Count", 20}}, 0.8f},
+      {"spinning and flipping", {{"Mode", 1}, {"Count", 12}, {"Spin", 3}, {"Tilt_3D", 1}}, 1.4f},
+      {"a part-filled top row", {{"Mode", 1}, {"Count", 23}}, 1.1f},
+  };
+  const fx::Size frame{768, 384};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings settings = PaneDropDefaults();
+    for (const auto& [name, value] : c.changes) settings[name] = value;
+    std::vector<float> tiles;
+    const std::vector<float> tiled = Draw(settings, c.time, true, false, &tiles, frame);
+    EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, false, nullptr, frame)), kTolerance);
+
+    size_t cells = 0;
+    for (size_t t = 0; t < tiles.size(); t += 4)
+      cells += std::bitset<20>(unsigned(tiles[t])).count() + std::bitset<20>(unsigned(tiles[t + 1])).count();
+    // A tile reaching into the cells around it by the seeds' spread alone keeps 3 to 4.
+    EXPECT_LE(double(cells) / double(tiles.size() / 4), 2.0);
+  }
+}
