@@ -352,9 +352,8 @@ uvec2 unpackPanes( vec2 words )
 // affine map of the picture.
 bool tileMeetsLocalBox( Piece p, int i, int mode, vec2 lo, vec2 hi, float N, float cols, float rows, vec2 cs )
 {
-	if( mode == 0 ) return true;
 	vec2 scale = vec2( 1.0 ), reach = cs * 1.85 + 1e-4;
-	if( mode >= 2 )
+	if( mode != 1 )
 	{
 		scale = 1.0 / ( 2.0 * paneExtent( p, mode, N, cols, rows ) );
 		reach = 0.5 + abs( p.side ) + 1e-3;
