@@ -345,11 +345,11 @@ uvec2 unpackPanes( vec2 words )
 	return uvec2( low | ( high << 20u ), high >> 12u );
 }
 
-// Whether the tile lo..hi (P units) can meet the box around pane p in its own frame that
-// the main pass keeps for strips and shatter cells, and for a cell the reach of the seed
-// that wins where the tile lies in the grid and whether the cell loses the seed search all
-// over the tile: the tile's corners in that frame bound all of it, as the frame is an
-// affine map of the picture.
+// Whether the tile lo..hi (P units) can meet what pane p shows, in its own frame: the box
+// around its outline and side face (the outline lies within half the pane of its centre),
+// or for a shatter cell the reach of the seed that wins where the tile lies in the grid,
+// unless the cell loses the seed search all over the tile. The tile's corners in that frame
+// bound all of it, as the frame is an affine map of the picture.
 bool tileMeetsLocalBox( Piece p, int i, int mode, vec2 lo, vec2 hi, float N, float cols, float rows, vec2 cs )
 {
 	vec2 scale = vec2( 1.0 ), reach = cs * 1.85 + 1e-4;

@@ -156,16 +156,20 @@ TEST_F(LeftOutWork, TilesLeaveOutOnlyPanesThatCannotShow) {
     SCOPED_TRACE(c.what);
     Settings settings = PaneDropDefaults();
     for (const auto& [name, value] : c.changes) settings[name] = value;
-    std::vector<float> tiles;
-    const std::vector<float> tiled = Draw(settings, c.time, true, false, &tiles);
-    EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, false)), kTolerance);
+    // On the fixture's frame, and on one where a tile is small beside a pane.
+    for (const fx::Size frame : {fx::Size{kWidth, kHeight}, fx::Size{768, 384}}) {
+      SCOPED_TRACE(frame.width);
+      std::vector<float> tiles;
+      const std::vector<float> tiled = Draw(settings, c.time, true, false, &tiles, frame);
+      EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, false, nullptr, frame)), kTolerance);
 
-    // Panes 0..19 and 20..39 as two exact integers per set.
-    const int count = int(settings["Count"]);
-    for (size_t t = 0; t < tiles.size(); t += 4) {
-      const auto sets = std::bitset<20>(unsigned(tiles[t]) | unsigned(tiles[t + 2])).count() +
-                        std::bitset<20>(unsigned(tiles[t + 1]) | unsigned(tiles[t + 3])).count();
-      tilesLeavingOut += int(sets) < count;
+      // Panes 0..19 and 20..39 as two exact integers per set.
+      const int count = int(settings["Count"]);
+      for (size_t t = 0; t < tiles.size(); t += 4) {
+        const auto sets = std::bitset<20>(unsigned(tiles[t]) | unsigned(tiles[t + 2])).count() +
+                          std::bitset<20>(unsigned(tiles[t + 1]) | unsigned(tiles[t + 3])).count();
+        tilesLeavingOut += int(sets) < count;
+      }
     }
   }
   // The comparisons saw panes left out.
