@@ -43,6 +43,19 @@ double LargestDifference(const std::vector<float>& a, const std::vector<float>& 
   return largest;
 }
 
+// PaneDrop's defaults with some changes, at a time.
+struct Scene {
+  const char* what;
+  Settings changes;
+  float time;
+};
+
+Settings SceneSettings(const Scene& scene) {
+  Settings settings = PaneDropDefaults();
+  for (const auto& [name, value] : scene.changes) settings[name] = value;
+  return settings;
+}
+
 class LeftOutWork : public gltest::GLTest {
  protected:
   void SetUp() override {
@@ -135,12 +148,7 @@ class LeftOutWork : public gltest::GLTest {
 };
 
 TEST_F(LeftOutWork, TilesLeaveOutOnlyPanesThatCannotShow) {
-  struct Case {
-    const char* what;
-    Settings changes;
-    float time;
-  };
-  const Case cases[] = {
+  const Scene cases[] = {
       {"falling mirrors", {}, 1.3f},
       {"falling mirrors, 40 pieces of the picture, thick", {{"Count", 40}, {"Content", 1}, {"Thickness", 1}}, 2.6f},
       {"shatter while it cracks", {{"Mode", 1}}, 0.3f},
@@ -152,10 +160,9 @@ TEST_F(LeftOutWork, TilesLeaveOutOnlyPanesThatCannotShow) {
       {"riding a strong spring", {{"Inertia", 2}}, 1.3f},
   };
   int tilesLeavingOut = 0;
-  for (const Case& c : cases) {
+  for (const Scene& c : cases) {
     SCOPED_TRACE(c.what);
-    Settings settings = PaneDropDefaults();
-    for (const auto& [name, value] : c.changes) settings[name] = value;
+    const Settings settings = SceneSettings(c);
     // On the fixture's frame, and on one where a tile is small beside a pane.
     for (const fx::Size frame : {fx::Size{kWidth, kHeight}, fx::Size{768, 384}}) {
       SCOPED_TRACE(frame.width);
@@ -164,7 +171,7 @@ TEST_F(LeftOutWork, TilesLeaveOutOnlyPanesThatCannotShow) {
       EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, false, nullptr, frame)), kTolerance);
 
       // Panes 0..19 and 20..39 as two exact integers per set.
-      const int count = int(settings["Count"]);
+      const int count = int(settings.at("Count"));
       for (size_t t = 0; t < tiles.size(); t += 4) {
         const auto sets = std::bitset<20>(unsigned(tiles[t]) | unsigned(tiles[t + 2])).count() +
                           std::bitset<20>(unsigned(tiles[t + 1]) | unsigned(tiles[t + 3])).count();
@@ -225,21 +232,15 @@ TEST_F(LeftOutWork, InertiaTapsAreLeftOutOnlyWhereNothingMoves) {
 // home, mostly one cell per tile. Spinning, flipping cells stretch a tile over two cells of
 // the grid, where fewer seeds are searched from all of it.
 TEST_F(LeftOutWork, TilesKeepOnlyTheCellsThatCanWinTheSeedSearch) {
-  struct Case {
-    const char* what;
-    Settings changes;
-    float time;
-  };
-  const Case cases[] = {
+  const Scene cases[] = {
       {"just after the break", {{"Mode", 1}, {"Count", 20}}, 0.8f},
       {"spinning and flipping", {{"Mode", 1}, {"Count", 12}, {"Spin", 3}, {"Tilt_3D", 1}}, 1.4f},
       {"a part-filled top row", {{"Mode", 1}, {"Count", 23}}, 1.1f},
   };
   const fx::Size frame{768, 384};
-  for (const Case& c : cases) {
+  for (const Scene& c : cases) {
     SCOPED_TRACE(c.what);
-    Settings settings = PaneDropDefaults();
-    for (const auto& [name, value] : c.changes) settings[name] = value;
+    const Settings settings = SceneSettings(c);
     std::vector<float> tiles;
     const std::vector<float> tiled = Draw(settings, c.time, true, false, &tiles, frame);
     EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, false, nullptr, frame)), kTolerance);
