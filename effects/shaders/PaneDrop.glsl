@@ -237,7 +237,7 @@ vec2 paneLocal( Piece p, vec2 P )
 	return l;
 }
 
-// How far from its centre pane p can show, for the cull of the main pass: a shatter
+// How far from its centre pane p can show, for the culls of the tile and main passes: a shatter
 // cell's seed can win a pixel up to 1.85 cells per axis from it, other panes reach 1.5
 // times their larger half extent. A falling pane's outline lies within half its size of
 // its centre (in its own units, which the flip only stretches), its side face that plus
