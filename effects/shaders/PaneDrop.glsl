@@ -285,17 +285,16 @@ vec2 shatterSeed( vec2 c, int j, vec2 cs )
 	return ( c + 0.5 + ( hj.xy - 0.5 ) * 0.7 ) * cs;
 }
 
-// Whether shatter cell i loses the seed search everywhere in the quad h0..h3 of the
-// unbroken picture: some other seed, searched from every point of the quad, lies nearer
-// than cell i's own seed at all four corners (the squared distances differ by an affine
+// Whether shatter cell i, with its seed at si, loses the seed search everywhere in the quad
+// h0..h3 of the unbroken picture: some other seed, searched from every point of the quad,
+// lies nearer than si at all four corners (the squared distances differ by an affine
 // function of the point, so the corners bound the quad), with a margin for rounding.
-bool shatterCellLosesIn( int i, vec2 h0, vec2 h1, vec2 h2, vec2 h3, int N, float cols, float rows, vec2 cs )
+bool shatterCellLosesIn( int i, vec2 si, vec2 h0, vec2 h1, vec2 h2, vec2 h3, int N, float cols, float rows, vec2 cs )
 {
 	vec2 lo = min( min( h0, h1 ), min( h2, h3 ) ), hi = max( max( h0, h1 ), max( h2, h3 ) );
 	// The grid cells the quad touches: the search looks one cell around each of them.
 	vec2 first = floor( lo / cs - 1e-3 ), last = floor( hi / cs + 1e-3 );
 	if( any( greaterThan( last - first, vec2( 1.0 ) ) ) ) return false;
-	vec2 si = shatterSeed( vec2( float( i % int( cols ) ), float( i / int( cols ) ) ), i, cs );
 	for( int ry = 0; ry <= 2; ry++ )
 		for( int rx = 0; rx <= 2; rx++ )
 		{
@@ -362,10 +361,11 @@ bool tileMeetsLocalBox( Piece p, int i, int mode, vec2 lo, vec2 hi, float N, flo
 	vec2 c2 = paneLocal( p, vec2( lo.x, hi.y ) ) * scale, c3 = paneLocal( p, hi ) * scale;
 	vec2 low = min( min( c0, c1 ), min( c2, c3 ) ), high = max( max( c0, c1 ), max( c2, c3 ) );
 	reach = reach * 1.001 + 1e-4;
-	if( mode == 1 && length( clamp( vec2( 0.0 ), low, high ) ) >
-	                 shatterCellReach( p.home + low, p.home + high, N, cols, rows, cs ) )
-		return false;
-	if( mode == 1 && shatterCellLosesIn( i, p.home + c0, p.home + c1, p.home + c2, p.home + c3, int( N ), cols, rows, cs ) )
+	// A cell's place at home is its seed.
+	if( mode == 1 && ( length( clamp( vec2( 0.0 ), low, high ) ) >
+	                   shatterCellReach( p.home + low, p.home + high, N, cols, rows, cs ) ||
+	                   shatterCellLosesIn( i, p.home, p.home + c0, p.home + c1, p.home + c2, p.home + c3,
+	                                       int( N ), cols, rows, cs ) ) )
 		return false;
 	return all( lessThanEqual( low, reach ) ) && all( greaterThanEqual( high, -reach ) );
 }
