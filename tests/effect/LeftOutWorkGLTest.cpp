@@ -24,6 +24,8 @@ using gltest::SetUniform;
 
 constexpr int kWidth = 192, kHeight = 96, kTileSide = 16;
 constexpr int kFieldWidth = 192, kFieldHeight = 96;
+// A frame where a 16-pixel tile is small beside a pane.
+constexpr fx::Size kLargeFrame{768, 384};
 // Half a step of an 8-bit output. A floor shadow left out of a tile is weaker than 1e-3
 // there and darkens by less than 5e-4.
 constexpr double kTolerance = 0.5 / 255;
@@ -163,8 +165,7 @@ TEST_F(LeftOutWork, TilesLeaveOutOnlyPanesThatCannotShow) {
   for (const Scene& c : cases) {
     SCOPED_TRACE(c.what);
     const Settings settings = SceneSettings(c);
-    // On the fixture's frame, and on one where a tile is small beside a pane.
-    for (const fx::Size frame : {fx::Size{kWidth, kHeight}, fx::Size{768, 384}}) {
+    for (const fx::Size frame : {fx::Size{kWidth, kHeight}, kLargeFrame}) {
       SCOPED_TRACE(frame.width);
       std::vector<float> tiles;
       const std::vector<float> tiled = Draw(settings, c.time, true, false, &tiles, frame);
@@ -191,7 +192,7 @@ TEST_F(LeftOutWork, TilesKeepOnlyTheShadowsThatCanBeTheStrongest) {
   settings["Mode"] = 2;
   settings["Count"] = 40;
   settings["Shadow"] = 1;
-  const fx::Size frame{768, 384};
+  const fx::Size frame = kLargeFrame;
   const float time = 2.4f;  // most strips rest on the floor
   std::vector<float> tiles;
   const std::vector<float> tiled = Draw(settings, time, true, false, &tiles, frame);
@@ -225,8 +226,6 @@ TEST_F(LeftOutWork, InertiaTapsAreLeftOutOnlyWhereNothingMoves) {
   }
 }
 
-}  // namespace
-
 // A shatter cell shows only where its seed wins the nearest-seed search around the point
 // carried home. The tiles keep a cell only where that can happen somewhere in them: near
 // home, mostly one cell per tile. Spinning, flipping cells stretch a tile over two cells of
@@ -237,7 +236,7 @@ TEST_F(LeftOutWork, TilesKeepOnlyTheCellsThatCanWinTheSeedSearch) {
       {"spinning and flipping", {{"Mode", 1}, {"Count", 12}, {"Spin", 3}, {"Tilt_3D", 1}}, 1.4f},
       {"a part-filled top row", {{"Mode", 1}, {"Count", 23}}, 1.1f},
   };
-  const fx::Size frame{768, 384};
+  const fx::Size frame = kLargeFrame;
   for (const Scene& c : cases) {
     SCOPED_TRACE(c.what);
     const Settings settings = SceneSettings(c);
@@ -252,3 +251,5 @@ TEST_F(LeftOutWork, TilesKeepOnlyTheCellsThatCanWinTheSeedSearch) {
     EXPECT_LE(double(cells) / double(tiles.size() / 4), 2.0);
   }
 }
+
+}  // namespace
