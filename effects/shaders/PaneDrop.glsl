@@ -482,11 +482,12 @@ vec4 paneGlass( Piece p, int mode, vec2 l, vec2 ln, float inside, float fl, floa
 	else suv = clamp( ln + 0.5, 0.0, 1.0 );
 	if( mode == 0 && fl < 0.0 ) suv.x = 1.0 - suv.x;
 
-	// Frosted glass: a small jittered blur, softened, lifted and cooled.
-	vec4 c4 = srcPM( clamp( suv, 0.0, 1.0 ) );
+	// Frosted glass: a small jittered blur, softened, lifted and cooled. srcPM keeps every
+	// sample inside the picture.
+	vec4 c4 = srcPM( suv );
 #ifndef PANE_NO_FROST
 	for( int k = 0; k < 5; k++ )
-		c4 += srcPM( clamp( suv + frostJitter[k], 0.0, 1.0 ) );
+		c4 += srcPM( suv + frostJitter[k] );
 	c4 /= 6.0;
 #endif
 	vec3 col = c4.a > 1e-3 ? c4.rgb / c4.a : vec3( 0.0 );
