@@ -285,6 +285,9 @@ vec2 shatterSeed( vec2 c, int j, vec2 cs )
 	return ( c + 0.5 + ( hj.xy - 0.5 ) * 0.7 ) * cs;
 }
 
+// How much nearer point h lies to seed sj than to seed si, in squared distance.
+float seedGap( vec2 h, vec2 si, vec2 sj ) { return dot( h - si, h - si ) - dot( h - sj, h - sj ); }
+
 // Whether shatter cell i, with its seed at si, loses the seed search everywhere in the quad
 // h0..h3 of the unbroken picture: some other seed, searched from every point of the quad,
 // lies nearer than si at all four corners (the squared distances differ by an affine
@@ -302,10 +305,7 @@ bool shatterCellLosesIn( int i, vec2 si, vec2 h0, vec2 h1, vec2 h2, vec2 h3, int
 			int j = shatterCellAt( c, cols, rows, N );
 			if( j < 0 || j == i || any( greaterThan( c, first + 1.0 ) ) ) continue;
 			vec2 sj = shatterSeed( c, j, cs );
-			vec4 gap = vec4( dot( h0 - si, h0 - si ) - dot( h0 - sj, h0 - sj ),
-			                 dot( h1 - si, h1 - si ) - dot( h1 - sj, h1 - sj ),
-			                 dot( h2 - si, h2 - si ) - dot( h2 - sj, h2 - sj ),
-			                 dot( h3 - si, h3 - si ) - dot( h3 - sj, h3 - sj ) );
+			vec4 gap = vec4( seedGap( h0, si, sj ), seedGap( h1, si, sj ), seedGap( h2, si, sj ), seedGap( h3, si, sj ) );
 			if( all( greaterThan( gap, vec4( 1e-5 ) ) ) ) return true;
 		}
 	return false;
