@@ -45,6 +45,11 @@ double LargestDifference(const std::vector<float>& a, const std::vector<float>& 
   return largest;
 }
 
+// How many panes a tile's set holds: panes 0..19 and 20..39 come as two exact integers.
+size_t PanesIn(unsigned low, unsigned high) {
+  return std::bitset<20>(low).count() + std::bitset<20>(high).count();
+}
+
 // PaneDrop's defaults with some changes, at a time.
 struct Scene {
   const char* what;
@@ -171,11 +176,10 @@ TEST_F(LeftOutWork, TilesLeaveOutOnlyPanesThatCannotShow) {
       const std::vector<float> tiled = Draw(settings, c.time, true, false, &tiles, frame);
       EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, false, nullptr, frame)), kTolerance);
 
-      // Panes 0..19 and 20..39 as two exact integers per set.
       const int count = int(settings.at("Count"));
       for (size_t t = 0; t < tiles.size(); t += 4) {
-        const auto sets = std::bitset<20>(unsigned(tiles[t]) | unsigned(tiles[t + 2])).count() +
-                          std::bitset<20>(unsigned(tiles[t + 1]) | unsigned(tiles[t + 3])).count();
+        const size_t sets = PanesIn(unsigned(tiles[t]) | unsigned(tiles[t + 2]),
+                                    unsigned(tiles[t + 1]) | unsigned(tiles[t + 3]));
         tilesLeavingOut += int(sets) < count;
       }
     }
@@ -204,8 +208,7 @@ TEST_F(LeftOutWork, TilesKeepOnlyTheShadowsThatCanBeTheStrongest) {
   for (int row = 1; row <= 4; ++row)
     for (int column = 0; column < tilesAcross; ++column) {
       const float* tile = &tiles[4 * size_t(row * tilesAcross + column)];
-      mostShadows = std::max(mostShadows, std::bitset<20>(unsigned(tile[2])).count() +
-                                              std::bitset<20>(unsigned(tile[3])).count());
+      mostShadows = std::max(mostShadows, PanesIn(unsigned(tile[2]), unsigned(tile[3])));
     }
   EXPECT_GT(mostShadows, 0u);
   EXPECT_LE(mostShadows, 8u);
@@ -246,7 +249,7 @@ TEST_F(LeftOutWork, TilesKeepOnlyTheCellsThatCanWinTheSeedSearch) {
 
     size_t cells = 0;
     for (size_t t = 0; t < tiles.size(); t += 4)
-      cells += std::bitset<20>(unsigned(tiles[t])).count() + std::bitset<20>(unsigned(tiles[t + 1])).count();
+      cells += PanesIn(unsigned(tiles[t]), unsigned(tiles[t + 1]));
     // A tile reaching into the cells around it by the seeds' spread alone keeps 3 to 4.
     EXPECT_LE(double(cells) / double(tiles.size() / 4), 2.0);
   }
