@@ -12,28 +12,8 @@ PassTimer processTimer(platform::GetEnv("FX_PASS_TIMES").has_value(), stderr);
 
 PassTimer& PassTimer::Process() { return processTimer; }
 
-void PassTimer::Begin(Stage stage) {
-  // The queries serve the whole process and are never deleted.
-  if (!created_) {
-    glGenQueries(kStageCount, queries_.data());
-    created_ = true;
-  }
-  if (open_ >= 0) glEndQuery(GL_TIME_ELAPSED);
-  glBeginQuery(GL_TIME_ELAPSED, queries_[stage]);
-  pending_[stage] = true;
-  open_ = stage;
-}
-
-void PassTimer::Collect() {
-  if (open_ >= 0) glEndQuery(GL_TIME_ELAPSED);
-  open_ = -1;
-  for (int stage = 0; stage < kStageCount; ++stage) {
-    if (!pending_[stage]) continue;
-    GLuint64 nanoseconds = 0;
-    glGetQueryObjectui64v(queries_[stage], GL_QUERY_RESULT, &nanoseconds);
-    sums_[stage] += double(nanoseconds) / 1e6;
-    pending_[stage] = false;
-  }
+void PassTimer::AddFrame(const std::array<double, kStageCount>& milliseconds) {
+  for (int stage = 0; stage < kStageCount; ++stage) sums_[stage] += milliseconds[stage];
   if (++frames_ % kFramesPerLine != 0) return;
   const auto average = [&](Stage stage) { return sums_[stage] / kFramesPerLine; };
   std::fprintf(out_,
@@ -43,6 +23,32 @@ void PassTimer::Collect() {
                average(kMain), average(kBlit), average(kDebris));
   std::fflush(out_);
   sums_.fill(0.0);
+}
+
+void StageTimer::Begin(Stage stage) {
+  if (!queries_[stage]) queries_[stage].Create();
+  if (open_ >= 0) glEndQuery(GL_TIME_ELAPSED);
+  glBeginQuery(GL_TIME_ELAPSED, queries_[stage].Name());
+  pending_[stage] = true;
+  open_ = stage;
+}
+
+void StageTimer::Collect() {
+  if (open_ >= 0) glEndQuery(GL_TIME_ELAPSED);
+  open_ = -1;
+  std::array<double, kStageCount> milliseconds{};
+  for (int stage = 0; stage < kStageCount; ++stage) {
+    if (!pending_[stage]) continue;
+    GLuint64 nanoseconds = 0;
+    glGetQueryObjectui64v(queries_[stage].Name(), GL_QUERY_RESULT, &nanoseconds);
+    milliseconds[stage] = double(nanoseconds) / 1e6;
+    pending_[stage] = false;
+  }
+  timer_.AddFrame(milliseconds);
+}
+
+void StageTimer::Release() {
+  for (ffglex::Query& query : queries_) query.Release();
 }
 
 }  // namespace diag

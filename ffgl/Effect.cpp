@@ -1,7 +1,9 @@
 #include "Effect.h"
 
 #include <cmath>
+#include <utility>
 
+#include "ContextLeftovers.h"
 #include "Platform.h"
 #include "Scopes.h"
 #include "ShaderComposer.h"
@@ -23,6 +25,10 @@ Effect::Effect(bool supportTopLeftTextureOrientation)
       startNanoseconds_(platform::MonotonicNanoseconds()) {}
 
 FFResult Effect::InitGL(const FFGLViewportStruct& viewport) {
+  // The instance lives in the context current now; what others left there goes first.
+  context_ = platform::CurrentGLContext();
+  ffglex::ContextLeftovers::Process().Enter(context_);
+  ffglex::ContextLeftovers::Process().DeleteForCurrentContext();
   Resize(viewport);
   if (!shader_.Compile(ffglqs::QuickStartVertexShader(),
                        ComposeFragmentShader(fragmentShaderCode_))) {
@@ -41,11 +47,15 @@ FFResult Effect::DeInitGL() {
   shader_.Release();
   quad_.Release();
   OnClean();
+  if (context_) ffglex::ContextLeftovers::Process().Leave(std::exchange(context_, nullptr));
   return FF_SUCCESS;
 }
 
 FFResult Effect::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
-  if (!shader_.IsReady()) return FF_FAIL;
+  // In another context the instance's names mean other objects: such a frame is refused
+  // before any GL call, and the instance goes on when its own context comes back.
+  if (!shader_.IsReady() || platform::CurrentGLContext() != context_) return FF_FAIL;
+  ffglex::ContextLeftovers::Process().DeleteForCurrentContext();
   StepClock();
   ffglex::ScopedShaderBinding binding(shader_.GetGLID());
   SendDefaultUniforms(shader_);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform.h"
 #include "Plugin.h"
 #include "ScreenQuad.h"
 #include "Shader.h"
@@ -52,6 +53,8 @@ class Effect : public CFFGLPlugin {
   std::string fragmentShaderCode_;
   ffglex::FFGLShader shader_;
   ffglex::FFGLScreenQuad quad_;
+  // The GL context of GL initialisation, where all the instance's objects live.
+  platform::ContextHandle context_ = nullptr;
 
   int64_t startNanoseconds_;
   float time_ = 0.f;

@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "ContextLeftovers.h"
 #include "Platform.h"
 
 namespace ffglex {
@@ -32,9 +33,10 @@ class GLObject {
     context_ = platform::CurrentGLContext();
   }
   // Empties the owner. The object is deleted only while the context it was made in is
-  // current: in any other context the same name is someone else's object.
+  // current: in any other context the same name is someone else's object, and the
+  // object waits for its own context (ContextLeftovers).
   void Release() {
-    if (name_ != 0 && context_ == platform::CurrentGLContext()) Delete(name_);
+    if (name_ != 0) ContextLeftovers::Process().Delete(context_, Delete, name_);
     name_ = 0;
     context_ = nullptr;
   }
@@ -57,6 +59,10 @@ inline void GenVertexArray(GLuint& n) { glGenVertexArrays(1, &n); }
 inline void DeleteVertexArray(GLuint n) { glDeleteVertexArrays(1, &n); }
 inline void GenQuery(GLuint& n) { glGenQueries(1, &n); }
 inline void DeleteQuery(GLuint n) { glDeleteQueries(1, &n); }
+// Unlike the others, deleting a name that is no program is an error.
+inline void DeleteProgram(GLuint n) {
+  if (glIsProgram(n)) glDeleteProgram(n);
+}
 }  // namespace detail
 
 using Texture = GLObject<detail::GenTexture, detail::DeleteTexture>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "GLObjects.h"
 #include "Platform.h"
 
 namespace ffglex {
@@ -145,7 +146,7 @@ void FFGLShader::Release() {
     if (*stage && ownContext) glDeleteShader(*stage);
     *stage = 0;
   }
-  if (program_ && ownContext) glDeleteProgram(program_);
+  if (program_) ContextLeftovers::Process().Delete(context_, detail::DeleteProgram, program_);
   program_ = 0;
   uniformLocations_.clear();
   samplerLocations_.clear();

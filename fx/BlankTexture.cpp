@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "GLObjects.h"
 #include "Platform.h"
 #include "Scopes.h"
 
@@ -57,7 +58,8 @@ void BlankTexture::Release() {
   Shared* shared = std::exchange(shared_, nullptr);
   if (--shared->users > 0) return;
   // The name belongs to its own context: deleted only while that one is current.
-  if (shared->context == platform::CurrentGLContext()) glDeleteTextures(1, &shared->texture);
+  ffglex::ContextLeftovers::Process().Delete(shared->context, ffglex::detail::DeleteTexture,
+                                             shared->texture);
   auto& registry = Registry();
   registry.erase(std::find_if(registry.begin(), registry.end(),
                               [shared](const auto& entry) { return entry.get() == shared; }));

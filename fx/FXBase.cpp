@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "PassTimer.h"
 #include "HostFrame.h"
 #include "Scopes.h"
 #include "ShaderAssembly.h"
@@ -133,6 +132,7 @@ void FXBase::OnClean() {
   if (history_) history_->Release();
   scaledOutput_.Release();
   perfLog_.Release();
+  stageTimer_.Release();
   debris_.Release();
   specialised_.Release();
   blank_.Release();
@@ -151,14 +151,14 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   FrameValues frame;
   if (!SetUpFrame(input, frame)) return FF_FAIL;
 
-  diag::MarkStage(diag::kStab);
+  stageTimer_.Mark(diag::kStab);
   RunStabStage(input, frame);
 
-  diag::MarkStage(diag::kFields);
+  stageTimer_.Mark(diag::kFields);
   RunFieldsStage(frame);
   AfterFieldPasses();
 
-  diag::MarkStage(diag::kHist);
+  stageTimer_.Mark(diag::kHist);
   if (history_) {
     const fx::Size slots = fx::HistorySize(frame.size, historyScale_);
     const float interval = FindParam("Delay")
@@ -171,14 +171,14 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   const debris::Controls debris{ParamOr("Material", 0.f), ParamOr("Debris", 0.f),
                                 ParamOr("Collide", 1.f), ParamOr("Ground", 1.f),
                                 ParamOr("Inertia", 1.f)};
-  diag::MarkStage(diag::kMain);
+  stageTimer_.Mark(diag::kMain);
   const Output output = ChooseOutput(frame, debris);
   RunMainPass(frame, output);
-  diag::MarkStage(diag::kBlit);
+  stageTimer_.Mark(diag::kBlit);
   if (output.route == Route::Scaled) scaledOutput_.Blit(quad());
-  diag::MarkStage(diag::kDebris);
+  stageTimer_.Mark(diag::kDebris);
   if (output.route == Route::Debris) RunDebrisStage(debris);
-  diag::EndStages();
+  stageTimer_.FrameEnd();
   perfLog_.FrameEnd(frame.size.width, frame.size.height, frame.scale);
   return FF_SUCCESS;
 }
@@ -308,7 +308,7 @@ bool FXBase::TapsHaveReach(const FrameValues& frame) {
 }
 
 void FXBase::RunEffectPasses(const FrameValues& frame) {
-  diag::MarkStage(diag::kPre);
+  stageTimer_.Mark(diag::kPre);
   if (preEnabled_) {
     const fx::PreTargetShape shape =
         fx::PreShape(frame.render, frame.unclampedRenderHeight, fx::kDefaultPreScale,
@@ -330,7 +330,7 @@ void FXBase::RunEffectPasses(const FrameValues& frame) {
         },
         quad());
   }
-  diag::MarkStage(diag::kState);
+  stageTimer_.Mark(diag::kState);
   if (stateEnabled_) {
     const fx::Size size = fx::StateSize(frame.size, stateScale_);
     state_.Run(

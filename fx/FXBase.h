@@ -17,6 +17,7 @@
 #include "FieldSet.h"
 #include "MaskPass.h"
 #include "MotionPass.h"
+#include "PassTimer.h"
 #include "PerfLog.h"
 #include "PassTextures.h"
 #include "PhysicsPass.h"
@@ -152,6 +153,7 @@ class FXBase : public ffglqs::Effect {
   fx::BlankTexture blank_;
 
   diag::PerfLog perfLog_;
+  diag::StageTimer stageTimer_;
 
   // Clocks; they survive teardown.
   fx::FrameInterval frameInterval_;

@@ -1,6 +1,6 @@
 #include "ProgramCache.h"
 
-#include "Platform.h"
+#include "GLObjects.h"
 
 ProgramCache& ProgramCache::Instance() {
   // Freed when the library unloads. The GL programs of instances a host never deleted
@@ -41,9 +41,9 @@ void ProgramCache::Release(ffglex::SharedProgramEntry* entry) {
     context = entry->context;
     entries_.remove_if([entry](const ffglex::SharedProgramEntry& e) { return &e == entry; });
   }
-  // In another context the same name is another program.
-  if (context == platform::CurrentGLContext() && glIsProgram(unusedProgram))
-    glDeleteProgram(unusedProgram);
+  // In another context the same name is another program: this one waits for its own.
+  ffglex::ContextLeftovers::Process().Delete(context, ffglex::detail::DeleteProgram,
+                                             unusedProgram);
 }
 
 size_t ProgramCache::EntryCount() {

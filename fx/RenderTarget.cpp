@@ -172,9 +172,7 @@ void TargetPool::Return(PooledTarget*& reference) {
   if (found == entries_.end()) return;
   std::unique_ptr<PooledTarget> owned = std::move(*found);
   entries_.erase(found);
-  // Dropping an unreleased target makes no GL call: in another context its names would
-  // delete that context's own objects, so they are left to their context.
-  if (owned->context == platform::CurrentGLContext()) owned->target.Release();
+  owned->target.Release();
 }
 
 }  // namespace fx

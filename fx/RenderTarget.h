@@ -118,8 +118,7 @@ class TargetPool {
   // entry; one elsewhere is returned first. On failure the reference is left empty.
   bool Acquire(PooledTarget*& reference, int width, int height);
   // Empties `reference` and gives its entry back; the last reference removes the entry
-  // and releases its target. The GL objects are deleted only when the entry's context
-  // is current: the same names in another context belong to someone else.
+  // and releases its target (from another context its GL objects wait for their own).
   void Return(PooledTarget*& reference);
 
   std::size_t EntryCount() const { return entries_.size(); }

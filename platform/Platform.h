@@ -16,7 +16,8 @@ using ContextHandle = const void*;
 ContextHandle CurrentGLContext();
 
 // Loads the OpenGL entry points (GLEW) once per process, in the current context.
-// The first answer is final for the process.
+// False while no context is current, and asked again at the next call; the first
+// answer given in a context is final for the process.
 bool LoadGLEntryPoints();
 
 // One log line to the debugger output (where the system has one) and standard output.

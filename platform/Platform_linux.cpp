@@ -24,6 +24,8 @@ ContextHandle CurrentGLContext() {
 }
 
 bool LoadGLEntryPoints() {
+  // Without a context there is nothing to load from yet (a host may make it later).
+  if (!CurrentGLContext()) return false;
   static const bool loaded = [] {
     glewExperimental = GL_TRUE;
     GLenum result = glewInit();

@@ -45,6 +45,8 @@ ContextHandle CurrentGLContext() {
 }
 
 bool LoadGLEntryPoints() {
+  // Without a context there is nothing to load from yet (a host may make it later).
+  if (!CurrentGLContext()) return false;
   static const bool loaded = [] {
     glewExperimental = GL_TRUE;
     return glewInit() == GLEW_OK;

@@ -1,8 +1,9 @@
 // Seeded random sequences of plugMain calls, the way no host should but some do: every
 // function code and unknown ones, live, deleted, foreign and null instances, parameter
 // indices and values out of range, odd records, odd textures and viewports, host times that
-// jump, and initialisation at any moment. After every call the context check must hold and
-// the process must go on.
+// jump, and initialisation at any moment; in two GL contexts without sharing, switched now
+// and then, and with none current at times. After every call made in a context the context
+// check must hold there, and the process must go on.
 //
 // FX_FUZZ_SEED=N replays one seed; FX_FUZZ_CALLS=N sets the calls per seed (longer runs).
 #include <GL/glew.h>
@@ -29,28 +30,44 @@ uint32_t EnvNumber(const char* name, uint32_t fallback) {
   return text ? uint32_t(std::strtoul(text, nullptr, 10)) : fallback;
 }
 
-// The host side of one sequence: its textures, framebuffers and the instances it holds.
+// The host side of one sequence: its contexts, their textures and framebuffers, and the
+// instances it holds (made in either context).
 class Fuzzer {
  public:
-  explicit Fuzzer(uint32_t seed) : random_(seed), plugin_(LoadChecked(TESK_PANEDROP_PATH)) {
-    good_.Upload(Gradient({40, 24}), 3);
-    tiny_.Upload(Gradient({2, 2}));
-    targets_.resize(2);
-    targets_[0].Resize({64, 36});
-    targets_[1].Resize({7, 300});
-    glClearColor(0.2f, 0.4f, 0.6f, 0.8f);  // a host's own clear colour, to be kept
+  explicit Fuzzer(uint32_t seed)
+      : random_(seed),
+        plugin_(LoadChecked(TESK_PANEDROP_PATH)),
+        second_(host::GLContext::Create()),
+        sides_{{&MainContext(), {}, {}, {}}, {second_.get(), {}, {}, {}}} {
+    for (HostSide& side : sides_) {
+      side.context->MakeCurrent();
+      side.good.Upload(Gradient({40, 24}), 3);
+      side.tiny.Upload(Gradient({2, 2}));
+      side.targets.resize(2);
+      side.targets[0].Resize({64, 36});
+      side.targets[1].Resize({7, 300});
+      glClearColor(0.2f, 0.4f, 0.6f, 0.8f);  // a host's own clear colour, to be kept
+    }
+    side_ = &sides_[0];
+    side_->context->MakeCurrent();
   }
 
   ~Fuzzer() {
+    // Instances are deleted wherever the sequence ended, as a host closing down might.
     for (void* instance : live_) plugin_->Library().Call(FF_DEINSTANTIATE_GL, Number(0), instance);
-    good_.Release();
-    tiny_.Release();
-    for (auto& target : targets_) target.Release();
-    glClearColor(0.f, 0.f, 0.f, 0.f);
+    for (HostSide& side : sides_) {
+      side.context->MakeCurrent();
+      side.good.Release();
+      side.tiny.Release();
+      for (auto& target : side.targets) target.Release();
+      glClearColor(0.f, 0.f, 0.f, 0.f);
+    }
+    MainContext();
   }
 
   // One random call; `what` describes it, for the failure message, before it is made.
   void Step(std::string& what) {
+    if (OneIn(50)) return SwitchContext(what);
     const uint32_t code = PickCode();
     what = host::FunctionName(code);
     FFMixed input = Number(0);
@@ -130,13 +147,40 @@ class Fuzzer {
         break;
     }
     what += " input " + std::to_string(input.UIntValue) + (instance ? " on an instance" : "");
-    const FFMixed answer = plugin_->Call(code, input, instance);
+    const FFMixed answer = Call(code, input, instance);
     if (code == FF_INSTANTIATE_GL && answer.UIntValue != FF_FAIL && answer.PointerValue)
       live_.push_back(answer.PointerValue);
     if (code == FF_DEINSTANTIATE_GL) Forget(instance);
   }
 
  private:
+  // What the host has made in one of its contexts.
+  struct HostSide {
+    const host::GLContext* context;
+    host::InputTexture good, tiny;
+    std::vector<host::HostFramebuffer> targets;
+  };
+
+  // Another context, or now and then none, becomes current.
+  void SwitchContext(std::string& what) {
+    if (OneIn(6)) {
+      host::GLContext::ReleaseCurrent();
+      side_ = nullptr;
+      what = "no context made current";
+      return;
+    }
+    const size_t index = random_() % std::size(sides_);
+    side_ = &sides_[index];
+    side_->context->MakeCurrent();
+    what = index == 0 ? "the first context made current" : "the second context made current";
+  }
+
+  // plugMain, with the context check when a context is current.
+  FFMixed Call(uint32_t code, FFMixed input, void* instance) {
+    return side_ ? plugin_->Call(code, input, instance)
+                 : plugin_->Library().Call(code, input, instance);
+  }
+
   // Records the calls point at; they stay valid for the call.
   struct Records {
     FFGLViewportStruct viewport{};
@@ -231,20 +275,20 @@ class Fuzzer {
   void Close(std::string& what) {
     what += " (too many instances: one deleted instead)";
     void* instance = live_[random_() % live_.size()];
-    plugin_->Call(FF_DEINSTANTIATE_GL, Number(0), instance);
+    Call(FF_DEINSTANTIATE_GL, Number(0), instance);
     Forget(instance);
   }
 
   FFGLTextureStruct Texture() {
-    FFGLTextureStruct good = good_.Record();
+    FFGLTextureStruct good = side_->good.Record();
     switch (random_() % 10) {
       case 0: return {40, 24, 43, 27, OneIn(2) ? 0u : 987654u};  // none, never made
       case 1: return {40, 24, 43, 27, DeletedTexture()};
       case 2: return {0, 0, 43, 27, good.Handle};            // no visible picture
       case 3: return {40, 24, 0, 0, good.Handle};            // no allocated size
       case 4: return {400, 240, 43, 27, good.Handle};        // allocated smaller than visible
-      case 5: return tiny_.Record();                         // two by two
-      case 6: return {1, 1, 2, 2, tiny_.Record().Handle};  // one pixel
+      case 5: return side_->tiny.Record();                         // two by two
+      case 6: return {1, 1, 2, 2, side_->tiny.Record().Handle};  // one pixel
       default: return good;
     }
   }
@@ -260,35 +304,38 @@ class Fuzzer {
   }
 
   void Process(std::string& what) {
-    FFGLTextureStruct texture = Texture();
+    // With no context current the host can only hand over a name it had before.
+    FFGLTextureStruct texture = side_ ? Texture() : FFGLTextureStruct{40, 24, 43, 27, 1};
     FFGLTextureStruct* inputs[] = {OneIn(20) ? nullptr : &texture};
     ProcessOpenGLStruct frame{OneIn(20) ? 0u : 1u, OneIn(30) ? nullptr : inputs, 0};
     void* instance = Instance();
-    const bool unbound = OneIn(20);
-    host::HostFramebuffer& target = targets_[random_() % targets_.size()];
-    frame.HostFBO = unbound ? 0 : target.Name();
+    const bool unbound = !side_ || OneIn(20);
+    host::HostFramebuffer* target =
+        side_ ? &side_->targets[random_() % side_->targets.size()] : nullptr;
+    frame.HostFBO = unbound ? 0 : target->Name();
     what += " texture " + std::to_string(texture.Width) + "x" + std::to_string(texture.Height) +
             " in " + std::to_string(texture.HardwareWidth) + "x" +
             std::to_string(texture.HardwareHeight) + " handle " + std::to_string(texture.Handle);
     if (unbound) {
       what += ", no framebuffer";
-      plugin_->Call(FF_PROCESS_OPENGL, Pointer(OneIn(10) ? nullptr : &frame), instance);
+      Call(FF_PROCESS_OPENGL, Pointer(OneIn(10) ? nullptr : &frame), instance);
       return;
     }
-    host::FramebufferScope bound(target);
-    const host::Size size = target.Dimensions();
+    host::FramebufferScope bound(*target);
+    const host::Size size = target->Dimensions();
     const uint32_t w = OneIn(5) ? 1 : 1 + random_() % size.width;
     const uint32_t h = OneIn(5) ? 1 : 1 + random_() % size.height;
     glViewport(GLint(random_() % (size.width - w + 1)), GLint(random_() % (size.height - h + 1)),
                GLsizei(w), GLsizei(h));
     what += ", viewport " + std::to_string(w) + "x" + std::to_string(h);
-    plugin_->Call(FF_PROCESS_OPENGL, Pointer(OneIn(10) ? nullptr : &frame), instance);
+    Call(FF_PROCESS_OPENGL, Pointer(OneIn(10) ? nullptr : &frame), instance);
   }
 
   std::mt19937 random_;
   std::unique_ptr<host::Plugin> plugin_;
-  host::InputTexture good_, tiny_;
-  std::vector<host::HostFramebuffer> targets_;
+  std::unique_ptr<host::GLContext> second_;
+  HostSide sides_[2];
+  HostSide* side_ = nullptr;  // of the current context; null when none is current
   std::vector<void*> live_, dead_;
   int foreign_ = 0;
   double clock_ = 0.0;

@@ -37,6 +37,21 @@ std::set<unsigned> LivePrograms() {
   return programs;
 }
 
+std::set<std::string> LiveObjects() {
+  struct Kind {
+    const char* word;
+    GLboolean (*is)(GLuint);
+  };
+  const Kind kinds[] = {{"texture", glIsTexture},         {"framebuffer", glIsFramebuffer},
+                        {"program", glIsProgram},         {"buffer", glIsBuffer},
+                        {"vertex array", glIsVertexArray}, {"query", glIsQuery}};
+  std::set<std::string> objects;
+  for (const Kind& kind : kinds)
+    for (GLuint name = 1; name < 2048; ++name)
+      if (kind.is(name)) objects.insert(std::string(kind.word) + " " + std::to_string(name));
+  return objects;
+}
+
 FloatTarget::FloatTarget(host::Size size) : size_(size) {
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);

@@ -28,6 +28,10 @@ host::Image Gradient(host::Size size);
 // Names of every GL program that exists among the first names of the current context.
 std::set<unsigned> LivePrograms();
 
+// Every texture, framebuffer, program, buffer, vertex array and query among the first
+// names of the current context, as "texture 5".
+std::set<std::string> LiveObjects();
+
 // A host framebuffer with an RGBA32F colour texture, for reading values back exactly.
 class FloatTarget {
  public:
