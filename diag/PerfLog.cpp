@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LogHook.h"
 #include "Platform.h"
 #include "PluginInfo.h"
 
@@ -16,6 +17,12 @@ std::string PluginName() {
   if (!info) return {};
   const char* name = info->GetPluginInfo()->PluginName;
   return std::string(name, strnlen(name, sizeof info->GetPluginInfo()->PluginName));
+}
+
+// A line for the host's log, with the plugin's name in front when it has one.
+void Say(const std::string& text) {
+  const std::string name = PluginName();
+  Log(name.empty() ? text : name + ": " + text);
 }
 
 }  // namespace
@@ -97,6 +104,24 @@ void GpuFrameTimer::Release() {
   created_ = false;
 }
 
+PerfLogNotices& PerfLogNotices::Process() {
+  static PerfLogNotices notices;
+  return notices;
+}
+
+void PerfLogNotices::LoggingOn(const std::string& folder) {
+  if (toldWhere_) return;
+  if (folder.empty() || platform::PathExists(folder)) {
+    toldWhere_ = true;
+    Say("performance log writes to " +
+        (folder.empty() ? std::string("perf.log in the current folder") : folder + "perf.log"));
+  } else if (!toldMissing_) {
+    toldMissing_ = true;
+    Say("performance log not written: folder " + folder +
+        " does not exist (create it to get perf.log)");
+  }
+}
+
 void PerfLog::FrameStart() {
   const double now = clock_();
   if (now >= nextCheck_) {
@@ -107,6 +132,7 @@ void PerfLog::FrameStart() {
       on_ = false;
       return;
     }
+    notices_.LoggingOn(folder_);
     if (!on_) StartPeriod(now);
     on_ = true;
   }

@@ -57,6 +57,20 @@ class GpuFrameTimer {
   bool created_ = false;
 };
 
+// Tells the user through the log hook, once per process, where the log writes, or which
+// folder it looked for and found missing (it creates none).
+class PerfLogNotices {
+ public:
+  static PerfLogNotices& Process();
+
+  // While logging is on, with the folder the switch names (empty: the current folder).
+  void LoggingOn(const std::string& folder);
+
+ private:
+  bool toldWhere_ = false;
+  bool toldMissing_ = false;
+};
+
 class PerfLog {
  public:
   using Clock = double (*)();
@@ -64,8 +78,9 @@ class PerfLog {
   static constexpr double kLinePeriod = 5.0;   // seconds covered by one line
 
   explicit PerfLog(PerfSwitch& perfSwitch = PerfSwitch::Process(),
-                   Clock clock = &MonotonicSeconds)
-      : switch_(perfSwitch), clock_(clock) {}
+                   Clock clock = &MonotonicSeconds,
+                   PerfLogNotices& notices = PerfLogNotices::Process())
+      : switch_(perfSwitch), clock_(clock), notices_(notices) {}
 
   // Right after the frame viewport is read, before any pass.
   void FrameStart();
@@ -79,6 +94,7 @@ class PerfLog {
 
   PerfSwitch& switch_;
   Clock clock_;
+  PerfLogNotices& notices_;
   bool on_ = false;
   GpuFrameTimer gpu_;
   double nextCheck_ = 0.0;

@@ -14,6 +14,7 @@ GLenum StorageType(GLenum format) {
   switch (format) {
     case GL_RGBA8:
       return GL_UNSIGNED_BYTE;
+    case GL_RG16F:
     case GL_RGBA16F:
     case GL_RGBA32F:
       return GL_FLOAT;

@@ -1,5 +1,6 @@
 // The library's two exported entry points.
 #include "FFGL.h"
+#include "LogHook.h"
 #include "PluginManager.h"
 #include "ProgramCache.h"
 
@@ -15,9 +16,6 @@ namespace {
   ffglex::InstallProgramSharing(&ProgramCache::Instance());
   return true;
 }();
-
-// Stored for the host's sake; log lines go to the debugger output and standard output.
-[[maybe_unused]] FFLogCallback gHostLogCallback = nullptr;
 }  // namespace
 
 extern "C" {
@@ -32,8 +30,8 @@ FF_EXPORT FFMixed FF_CALL plugMain(uint32_t code, FFMixed input, void* instance)
   }
 }
 
-FF_EXPORT void FF_CALL SetLogCallback(FFLogCallback log) {
-  gHostLogCallback = log;
-}
+// The host's log takes the diagnostics' lines (where the performance log writes); shader
+// errors still go to the debugger output and standard output.
+FF_EXPORT void FF_CALL SetLogCallback(FFLogCallback log) { diag::SetLogSink(log); }
 
 }  // extern "C"

@@ -3,10 +3,12 @@
 #define SETUP vec2 uv = i_uv / maxUV; vec2 P = toP( uv );
 
 // The effect's straight colour and coverage laid over the input by Mix, with the volume
-// shading by Volume_3D; valid premultiplied output.
+// shading by Volume_3D; valid premultiplied output. The input side is the input at the
+// pixel's own place (fxUV0), where the inertial lag that moves `uv` does not reach: at
+// Mix 0 the output is the input.
 vec4 finish( vec3 col, float alpha, vec2 uv )
 {
-	vec4 o = srcPM( uv );
+	vec4 o = srcPM( fxUV0 / maxUV );
 	vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
 #ifdef PANE_NO_VOLUME
 	vec3 colour = mix( orig, clamp( col, 0.0, 1.0 ), Mix );

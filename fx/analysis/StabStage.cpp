@@ -5,8 +5,8 @@ namespace fx {
 namespace {
 
 // Both members created and cleared, so their first reading is defined; all or nothing.
-bool RecreateCleared(PingPongPair& pair, Size size) {
-  if (!pair.Recreate(size.width, size.height, GL_RGBA8)) return false;
+bool RecreateCleared(PingPongPair& pair, Size size, GLenum format) {
+  if (!pair.Recreate(size.width, size.height, format)) return false;
   pair.Member(0).Clear();
   pair.Member(1).Clear();
   return true;
@@ -48,13 +48,16 @@ bool StabStage::EnsureStabilised(const Request& request) {
   if (size == size_ && stabilised_.Exists()) return true;
   reveal_.Release();
   reveal_.RestartWarmup();
-  size_ = RecreateCleared(stabilised_, size) ? size : Size{};
+  size_ = RecreateCleared(stabilised_, size, GL_RGBA8) ? size : Size{};
   return stabilised_.Exists();
 }
 
 void StabStage::EnsureReveal() {
   if (reveal_.Exists()) return;
-  if (!RecreateCleared(reveal_, RevealSize(size_))) reveal_.Release();
+  // Half floats for the history: in 8 bits a trail stops fading where one frame's decay
+  // is less than half a step, and leaves a ghost for good. Two channels take the room
+  // four 8-bit ones did.
+  if (!RecreateCleared(reveal_, RevealSize(size_), GL_RG16F)) reveal_.Release();
   reveal_.RestartWarmup();
 }
 

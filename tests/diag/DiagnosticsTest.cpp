@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ProtocolSupport.h"
 
@@ -40,11 +41,13 @@ fs::path FreshHome() {
 }
 
 // Frames of the effect at 64x36 through plugMain, with the context check after each call;
-// `during` runs after them, before the instance is torn down.
+// `during` runs after them, before the instance is torn down. `hostLog`, when given, is the
+// log callback the library is handed.
 template <typename During>
-void RenderFrames(int frames, During during) {
+void RenderFrames(int frames, During during, FFLogCallback hostLog = nullptr) {
   MainContext();
   auto plugin = LoadChecked(TESK_PANEDROP_PATH);
+  if (hostLog) plugin->Library().SetLogCallback(hostLog);
   {
     host::Instance instance(*plugin, {64, 36});
     host::InputTexture input;
@@ -72,6 +75,27 @@ TEST(Diagnostics, TheLogTimesFramesWithQueriesReleasedAtTeardown) {
   setenv("FX_PERF", "1", 1);
   RenderFrames(4, [] { EXPECT_EQ(LiveQueries().size(), 8u); });
   EXPECT_EQ(LiveQueries(), std::set<unsigned>{});
+}
+
+std::vector<std::string> hostLog;
+void HostLog(const char* line) { hostLog.push_back(line); }
+
+TEST(Diagnostics, TheHostsLogHearsWhereThePerformanceLogWritesOrWhyItCannot) {
+  // Each load of the library says it once, at its first frame with logging on.
+  for (const bool folderExists : {false, true}) {
+    SCOPED_TRACE(folderExists ? "with the folder" : "without the folder");
+    const fs::path folder = FreshHome() / "Documents" / "TeskFX";
+    if (!folderExists) fs::remove(folder);
+    setenv("FX_PERF", "1", 1);
+    hostLog.clear();
+    RenderFrames(4, [] {}, &HostLog);
+    const std::string expected =
+        folderExists ? "Tesk PaneDrop: performance log writes to " + (folder / "perf.log").string()
+                     : "Tesk PaneDrop: performance log not written: folder " + folder.string() +
+                           "/ does not exist (create it to get perf.log)";
+    EXPECT_EQ(hostLog, std::vector<std::string>{expected});
+    EXPECT_EQ(fs::exists(folder), folderExists);
+  }
 }
 
 struct Command {

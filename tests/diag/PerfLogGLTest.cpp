@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GLTestSupport.h"
+#include "LogHook.h"
 #include "PerfLog.h"
 
 namespace {
@@ -118,6 +119,32 @@ TEST_F(PerfLogTest, TheMarkerInTheFirstCandidateWins) {
   Frame(log, 0.0, 5.0);
   EXPECT_EQ(Lines(xdg / "TeskFX" / "perf.log").size(), 1u);
   EXPECT_FALSE(fs::exists(HomeFolder() / "perf.log"));
+}
+
+// What the log hook was told, in order.
+std::vector<std::string> told;
+void Remember(const char* line) { told.push_back(line); }
+
+TEST_F(PerfLogTest, SaysOnceThatItsFolderIsMissingAndOnceWhereItWrites) {
+  setenv("FX_PERF", "1", 1);
+  told.clear();
+  diag::SetLogSink(&Remember);
+  diag::PerfLogNotices notices;
+  diag::PerfLog first(switch_, &FakeClock, notices), second(switch_, &FakeClock, notices);
+  // Two instances, several looks at the switch and lines due: said once, no folder made.
+  Frames({&first, &second}, 0.0, 12.0);
+  EXPECT_EQ(told, std::vector<std::string>{"performance log not written: folder " +
+                                           HomeFolder().string() +
+                                           "/ does not exist (create it to get perf.log)"});
+  EXPECT_FALSE(fs::exists(Home() / "Documents"));
+
+  // The folder made while the host runs: where the log goes, said at the next look.
+  fs::create_directories(HomeFolder());
+  Frames({&first, &second}, 12.1, 30.0);
+  diag::SetLogSink(nullptr);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1], "performance log writes to " + (HomeFolder() / "perf.log").string());
+  EXPECT_FALSE(Lines(HomeFolder() / "perf.log").empty());
 }
 
 TEST_F(PerfLogTest, TheUserDirsFileNamesTheDocumentsFolder) {

@@ -31,11 +31,11 @@ host::Image CheckedSquare(int left, bool keyed = false) {
   return image;
 }
 
-// An instance rendering frames at 30 per second into a float target of kSize.
+// An instance rendering frames into a float target of its size.
 class Renderer {
  public:
-  Renderer(host::Plugin& plugin, const Settings& settings)
-      : plugin_(plugin), instance_(plugin, kSize), target_(kSize) {
+  Renderer(host::Plugin& plugin, const Settings& settings, host::Size size = kSize)
+      : plugin_(plugin), instance_(plugin, size), target_(size) {
     for (const auto& [name, value] : settings) instance_.Set(name, value);
   }
   ~Renderer() { instance_.Close(); }
@@ -66,10 +66,10 @@ std::vector<float> AsSeen(const host::Image& image) {
 }
 
 float LargestDifference(const std::vector<float>& a, const std::vector<float>& b, uint32_t x,
-                        uint32_t y) {
+                        uint32_t y, uint32_t width = kSize.width) {
   float largest = 0;
   for (int c = 0; c < 4; ++c) {
-    const size_t i = (size_t(y) * kSize.width + x) * 4 + c;
+    const size_t i = (size_t(y) * width + x) * 4 + c;
     largest = std::max(largest, std::abs(a[i] - b[i]));
   }
   return largest;
@@ -128,6 +128,50 @@ TEST_F(AnalysisRender, MotionRevealShowsTheEffectOnlyWhereThePictureMoves) {
     }
   // The comparison on the square means something only where the effect changes it.
   EXPECT_GT(differsFromInput, onSquare / 4);
+}
+
+// A bar of 1-pixel black and white checks, 64 pixels wide and as high as the gradient it
+// lies on, with its left edge at `left`.
+host::Image CheckedBar(int left, host::Size size) {
+  host::Image image = protocol_test::Gradient(size);
+  for (uint32_t y = 0; y < size.height; ++y)
+    for (int x = left; x < left + 64; ++x) {
+      uint8_t* p = image.Pixel(uint32_t(x), y);
+      p[0] = p[1] = p[2] = (x - left + int(y)) % 2 ? 255 : 0;
+    }
+  return image;
+}
+
+TEST_F(AnalysisRender, TrailsFadeOutOnceThePictureStandsStill) {
+  // The checked bar moves a pixel a frame for half a second, then stands still. Its trail
+  // in the reveal history fades by Motion_Decay per sixtieth of a second and shows the
+  // effect until it falls below 0.02: a second after the decay brings it there, the
+  // output is the input everywhere, at either frame rate. A wide picture keeps the
+  // analysis fields small (480 x 30) for the many frames.
+  const host::Size wide{576, 36};
+  for (const float decay : {0.9f, 0.99f})
+    for (const int fps : {30, 60}) {
+      SCOPED_TRACE(testing::Message() << "Motion_Decay " << decay << " at " << fps << " fps");
+      Renderer reveal(*plugin_,
+                      {{"Motion_Mode", "Motion"}, {"Motion", "1"}, {"Motion_Decay", std::to_string(decay)}},
+                      wide);
+      const int moving = fps / 2;
+      const double fadeSeconds = std::log(0.02) / (60.0 * std::log(double(decay)));
+      const int last = moving + int(std::ceil((fadeSeconds + 1.0) * fps));
+      std::vector<float> out;
+      for (int frame = 0; frame <= last; ++frame)
+        out = reveal.Frame(CheckedBar(10 + std::min(frame, moving), wide), double(frame) / fps);
+      const std::vector<float> input = AsSeen(CheckedBar(10 + moving, wide));
+      int differing = 0;
+      float largest = 0;
+      for (uint32_t y = 0; y < wide.height; ++y)
+        for (uint32_t x = 0; x < wide.width; ++x) {
+          const float difference = LargestDifference(out, input, x, y, wide.width);
+          differing += difference > 1.f / 255.f;
+          largest = std::max(largest, difference);
+        }
+      EXPECT_EQ(differing, 0) << "pixels off the input by up to " << largest * 255 << "/255";
+    }
 }
 
 TEST_F(AnalysisRender, NonNumbersInParametersAndTimeLeaveNoTraceAfterASecond) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "GpuHashes.h"
 #include "PaneMotion.h"
+#include "Patterns.h"
 #include "ProtocolSupport.h"
 
 namespace {
@@ -136,6 +138,94 @@ TEST_F(PaneDropRender, MixZeroReturnsTheInput) {
         for (uint32_t x = 0; x < frame.width; ++x)
           ExpectPixelNear(frame.At(x, y), InputAt(input, x, y), kExact, x, y);
     }
+}
+
+// The keyed figure walking at 15 frames per second for 3.5 s, premultiplied as the plugin
+// sees it: it stops dead at 3 s and leaves the spring of the inertial lag swinging. A
+// wide picture keeps the analysis fields small (480 x 90). Each instance of `instances`
+// gets the same frames; `check` sees the input and every instance's output of each frame.
+const host::Size kWalk{192, 36};
+void WalkTheFigure(host::Plugin& plugin, const std::vector<Settings>& instances,
+                   const std::function<void(const host::Image& input,
+                                            const std::vector<Frame>& outputs)>& check) {
+  protocol_test::MainContext();
+  std::vector<std::unique_ptr<host::Instance>> running;
+  for (const Settings& settings : instances) {
+    running.push_back(std::make_unique<host::Instance>(plugin, kWalk));
+    for (const auto& [name, value] : settings) running.back()->Set(name, value);
+  }
+  host::InputTexture texture;
+  for (int frame = 0; frame <= 52 && !::testing::Test::HasFatalFailure(); ++frame) {
+    const double time = frame / 15.0;
+    SCOPED_TRACE(Where("the walk", time));
+    const host::Image input = host::Premultiplied(host::FigureFrame(kWalk, time));
+    texture.Upload(input);
+    std::vector<Frame> outputs;
+    for (auto& instance : running) {
+      instance->SetTime(time);
+      outputs.push_back(Process(plugin, instance->Handle(), texture, kWalk));
+    }
+    check(input, outputs);
+  }
+  texture.Release();
+  for (auto& instance : running) instance->Close();
+}
+
+TEST_F(PaneDropRender, MixZeroIsTheInputWhereverTheInertialLagSwings) {
+  // Inertia at its most moves the effect with the figure; the input side of Mix stays at
+  // each pixel's own place, in every mode. Motion reveal passes the picture through the
+  // stabilised input, whose soft edges follow Edge_Smooth: there the frame with the lag
+  // must be the frame without it.
+  constexpr float kStep = 1.f / 255.f;
+  const Settings mixZero = {{"Mix", "0"}, {"Material", "None"}, {"Inertia", "2"}};
+  const Settings reveal = mixZero + Settings{{"Mode", "Shatter"}, {"Motion_Mode", "Motion"}};
+  const std::vector<Settings> instances = {
+      mixZero + Settings{{"Mode", "Falling Mirrors"}}, mixZero + Settings{{"Mode", "Shatter"}},
+      mixZero + Settings{{"Mode", "Slices H"}}, mixZero + Settings{{"Mode", "Slices V"}},
+      reveal, reveal + Settings{{"Inertia", "0"}}};
+  WalkTheFigure(*plugin_, instances,
+                [&](const host::Image& input, const std::vector<Frame>& out) {
+                  for (uint32_t y = 0; y < kWalk.height; ++y)
+                    for (uint32_t x = 0; x < kWalk.width; ++x) {
+                      for (size_t mode = 0; mode < 4; ++mode) {
+                        SCOPED_TRACE(instances[mode][3].second);
+                        ExpectPixelNear(out[mode].At(x, y), InputAt(input, x, y), kStep, x, y);
+                      }
+                      SCOPED_TRACE("motion reveal");
+                      ExpectPixelNear(out[4].At(x, y), out[5].At(x, y), kStep, x, y);
+                      if (HasFatalFailure()) return;
+                    }
+                });
+}
+
+TEST_F(PaneDropRender, MixHalfIsTheHalfWayBlendOfTheInputAndTheEffect) {
+  // Mix blends straight colour and coverage: at 0.5 each is half-way between the input's
+  // (black where it is transparent) and the Mix 1 frame's, read back from its float
+  // target. Volume_3D is 0 by default, so the Mix 1 frame's colour is all there is of
+  // the effect side, also where it is transparent (black).
+  const Settings lagging = {{"Inertia", "2"}, {"Material", "None"}};
+  std::vector<Settings> instances;
+  for (const char* mode : {"Falling Mirrors", "Shatter"})
+    for (const char* mix : {"0.5", "1"})
+      instances.push_back(lagging + Settings{{"Mode", mode}, {"Mix", mix}});
+  WalkTheFigure(*plugin_, instances, [&](const host::Image& input, const std::vector<Frame>& out) {
+    for (size_t half = 0; half < instances.size(); half += 2) {
+      SCOPED_TRACE(instances[half][2].second);
+      for (uint32_t y = 0; y < kWalk.height; ++y)
+        for (uint32_t x = 0; x < kWalk.width; ++x) {
+          const Pixel in = InputAt(input, x, y), effect = out[half + 1].At(x, y);
+          const float alpha = 0.5f * (in[3] + effect[3]);
+          Pixel blend{0, 0, 0, alpha};
+          for (int c = 0; c < 3; ++c) {
+            const float original = in[3] > 0 ? in[c] / in[3] : 0.f;
+            const float effectColour = effect[3] > 0 ? effect[c] / effect[3] : 0.f;
+            blend[c] = 0.5f * (original + effectColour) * alpha;
+          }
+          ExpectPixelNear(out[half].At(x, y), blend, 2.f / 255.f, x, y);
+          if (HasFatalFailure()) return;
+        }
+    }
+  });
 }
 
 TEST_F(PaneDropRender, StripsAtTheStartOfACycleShowTheirPieceOfThePicture) {

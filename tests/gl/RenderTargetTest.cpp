@@ -84,10 +84,12 @@ TEST_F(RenderTargetTest, EachFormatIsCreatedAtItsSizeAndHoldsItsRange) {
     GLenum format;
     std::array<float, 4> expected;
     float tolerance;
+    float clearedAlpha;  // a target without alpha reads alpha 1
   } const cases[] = {
-      {GL_RGBA8, {1.0f, 0.0f, 0.25f, 1.0f}, 1.0f / 255.0f},
-      {GL_RGBA16F, colour, 0.0f},
-      {GL_RGBA32F, colour, 0.0f},
+      {GL_RGBA8, {1.0f, 0.0f, 0.25f, 1.0f}, 1.0f / 255.0f, 0.0f},
+      {GL_RG16F, {2.5f, -1.0f, 0.0f, 1.0f}, 0.0f, 1.0f},
+      {GL_RGBA16F, colour, 0.0f, 0.0f},
+      {GL_RGBA32F, colour, 0.0f, 0.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "format 0x" << std::hex << c.format);
@@ -109,7 +111,7 @@ TEST_F(RenderTargetTest, EachFormatIsCreatedAtItsSizeAndHoldsItsRange) {
     Fill(target, colour);
     ExpectEveryTexel(ReadBack(target), c.expected, c.tolerance);
     target.Clear();
-    ExpectEveryTexel(ReadBack(target), {0.0f, 0.0f, 0.0f, 0.0f}, 0.0f);
+    ExpectEveryTexel(ReadBack(target), {0.0f, 0.0f, 0.0f, c.clearedAlpha}, 0.0f);
     target.Release();
   }
 }

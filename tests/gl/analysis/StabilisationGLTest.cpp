@@ -33,7 +33,7 @@ class Stabilisation : public analysis_test::RigTest {
 
   // One frame of the stage over a uniform input of straight colour `rgb` and `alpha`;
   // returns the stabilised texel.
-  Texel Frame(const Texel& straight, float alpha) {
+  Texel Frame(const Texel& straight, float alpha, float amin) {
     const std::vector<float> texels = Picture(kSize, kSize, [&](int, int) {
       return Texel{straight[0] * alpha, straight[1] * alpha, straight[2] * alpha, alpha};
     });
@@ -41,11 +41,12 @@ class Stabilisation : public analysis_test::RigTest {
     EXPECT_TRUE(rig_->stab.Prepare(PersonRequest()));
     fx::StabStage::PassValues values;
     values.hostInput = input.id;
-    values.amin = kAmin;
+    values.amin = amin;
     const GLuint current = rig_->stab.Run(values, rig_->quad);
     EXPECT_EQ(current, rig_->stab.Stabilised().Read().TextureName());
     return Readback(rig_->stab.Stabilised().Read()).At(3, 4);
   }
+  Texel Frame(const Texel& straight, float alpha) { return Frame(straight, alpha, kAmin); }
 
   // Edge_Smooth 0.8 at 60 frames per second: 1 - 0.72.
   const float kAmin = fx::EdgeSmoothingWeight(0.8f, 1.f / 60.f);
@@ -94,6 +95,32 @@ TEST_F(Stabilisation, AVanishingPixelKeepsItsLastColour) {
   // Colour steps of 1/255 at an alpha of about 19/255.
   for (int c = 0; c < 3; ++c)
     EXPECT_NEAR(out[c] / out[3], orange[c], 0.1f) << "channel " << c;
+}
+
+TEST_F(Stabilisation, AFadingPixelFadesAllTheWayOut) {
+  // The input's alpha steps from 13/255 to 0, a change small enough to be smoothed. The
+  // smoothed alpha follows 13/255 x (1 - amin)^n, never a whole step behind, and is 0 by
+  // the frame after that has fallen below half a step: stored in 8 bits, a last move of
+  // less than half a step would otherwise round back and hold it at 1/255 (at 4/255 with
+  // Edge_Smooth 1) for good.
+  const Texel white{1, 1, 1, 1};
+  for (const float edgeSmooth : {0.8f, 1.f})
+    for (const int fps : {60, 30}) {
+      SCOPED_TRACE(testing::Message() << "Edge_Smooth " << edgeSmooth << " at " << fps << " fps");
+      const float amin = fx::EdgeSmoothingWeight(edgeSmooth, 1.f / float(fps));
+      Frame(white, 1.f, amin);  // large changes pass at once
+      ASSERT_NEAR(Frame(white, 13 * kStep, amin)[3], 13 * kStep, 0.5f * kStep);
+      const int frames = int(std::ceil(std::log(0.5 / 13) / std::log(1.0 - amin))) + 1;
+      float alpha = 0;
+      int firstBehind = 0;
+      for (int frame = 1; frame <= frames; ++frame) {
+        alpha = Frame(white, 0.f, amin)[3];
+        if (!firstBehind && alpha >= 13 * kStep * std::pow(1.f - amin, float(frame)) + kStep)
+          firstBehind = frame;
+      }
+      EXPECT_EQ(firstBehind, 0) << "a step behind the smoothing";
+      EXPECT_EQ(alpha, 0.f) << "after " << frames << " frames";
+    }
 }
 
 TEST_F(Stabilisation, CoversTheWholeAllocatedInputSoMaxUVKeepsItsMeaning) {
