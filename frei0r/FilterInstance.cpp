@@ -60,7 +60,14 @@ void FilterInstance::Update(double clientTime, double secondsPerUnit, const uint
   }
   if (!context_) return PassUnchanged(in, out);
   HeadlessContext::Current current(*context_);
-  if (!current.Made() || !Ready()) return PassUnchanged(in, out);
+  if (!current.Made()) {
+    if (!reportedNotCurrent_)
+      platform::LogLine("tesk_panedrop: its GL context cannot be made current on this thread "
+                        "(another API's context is current?); frames pass unchanged");
+    reportedNotCurrent_ = true;
+    return PassUnchanged(in, out);
+  }
+  if (!Ready()) return PassUnchanged(in, out);
   Render(hostTime, in, out);
 }
 

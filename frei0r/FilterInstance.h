@@ -54,6 +54,7 @@ class FilterInstance {
   std::unique_ptr<HeadlessContext> context_;
   std::unique_ptr<ffglqs::Effect> effect_;
   FrameTransfer transfer_;
+  bool reportedNotCurrent_ = false;
   bool reportedGLError_ = false;
 };
 
