@@ -80,7 +80,9 @@ Shotcut.KeyframableFilter {
                         combo.currentIndex = PaneDrop.shown(parameter, filter.getDouble(parameter.name));
                         return;
                     }
-                    slider.value = PaneDrop.shown(parameter, filter.getDouble(parameter.name, getPosition()));
+                    // Rounded to what the spinner shows, which would cut 0.2199999 to 0.21.
+                    var value = PaneDrop.shown(parameter, filter.getDouble(parameter.name, getPosition()));
+                    slider.value = Number(value.toFixed(parameter.decimals));
                     keyframesButton.checked = filter.animateIn <= 0 && filter.animateOut <= 0 && filter.keyframeCount(parameter.name) > 0;
                     slider.enabled = isSimpleKeyframesActive();
                 }
