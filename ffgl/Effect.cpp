@@ -7,16 +7,6 @@
 #include "ShaderComposer.h"
 
 namespace ffglqs {
-namespace {
-
-// The shader clock follows the host's time when FX_DEMO_CLOCK exists (any value),
-// read once per process.
-bool ClockFollowsHost() {
-  static const bool followsHost = platform::GetEnv("FX_DEMO_CLOCK").has_value();
-  return followsHost;
-}
-
-}  // namespace
 
 Effect::Effect(bool supportTopLeftTextureOrientation)
     : CFFGLPlugin(supportTopLeftTextureOrientation),
@@ -77,7 +67,7 @@ void Effect::SendParameterUniforms(ffglex::FFGLShader& shader) const {
 void Effect::StepClock() {
   ++frame_;
   float now;
-  if (ClockFollowsHost()) {
+  if (clockSource_ == ClockSource::HostTime) {
     now = float(std::fmod(hostTime(), 4096.0));
     const float step = now - lastClock_;
     deltaTime_ = step > 0.25f ? 0.25f : (step > 0.f ? step : 0.f);

@@ -1,0 +1,14 @@
+#include "ClientClock.h"
+
+#include <cmath>
+
+namespace frei0r {
+
+double ClientClock::Next(double clientTime, double secondsPerUnit) {
+  const double seconds = clientTime * secondsPerUnit;
+  last_ = std::isfinite(seconds) && std::fabs(seconds) <= kLongestTime ? seconds
+                                                                       : last_ + kNominalFrame;
+  return last_;
+}
+
+}  // namespace frei0r

@@ -1,0 +1,185 @@
+// The filter inside the programs users run it in: ffmpeg (-vf frei0r), melt (MLT, the
+// engine of Kdenlive and Shotcut) and gst-launch-1.0 (GStreamer). Each renders Shatter
+// over a still picture, the mode given in the client's own syntax, and changes the frame
+// size halfway; every frame must equal what ffgl-render makes of the same pictures
+// through the FFGL plugin, within one 8-bit step.
+//
+// ffmpeg's times reach the filter only at widths that are a multiple of 64 pixels (at
+// others it hands over a frame without its pts), so the sizes here are such widths.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace frei0r::test {
+namespace {
+
+namespace fs = std::filesystem;
+using host::Image;
+using host::Size;
+
+constexpr int kFrames = 12;  // at 5 fps: 2.2 s, through Shatter's crack, break and fall
+constexpr int kFps = 5;
+const Size kFirstSize{128, 72}, kSecondSize{192, 108};
+constexpr int kFramesAtFirstSize = 6;
+
+Size SizeOfFrame(int frame) { return frame < kFramesAtFirstSize ? kFirstSize : kSecondSize; }
+
+// An opaque picture with soft gradients and hard-edged bands, the same at any size.
+Image Still(Size size) {
+  Image image(size.width, size.height);
+  for (uint32_t y = 0; y < size.height; ++y)
+    for (uint32_t x = 0; x < size.width; ++x) {
+      uint8_t* p = image.Pixel(x, y);
+      const uint32_t u = x * 255 / (size.width - 1), v = y * 255 / (size.height - 1);
+      p[0] = uint8_t(u);
+      p[1] = uint8_t(v);
+      p[2] = (x * 8 / size.width + y * 6 / size.height) % 2 ? 220 : 40;
+      p[3] = 255;
+    }
+  return image;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Runs a shell command with its output in `log`; the log's text on failure.
+::testing::AssertionResult RunShell(const std::string& command, const fs::path& log) {
+  const int status = std::system((command + " >" + Quoted(log.string()) + " 2>&1").c_str());
+  if (status == 0) return ::testing::AssertionSuccess();
+  std::ifstream file(log);
+  return ::testing::AssertionFailure()
+         << command << "\nfailed (" << status << "):\n"
+         << std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Frames of straight RGBA written one after another, `frameSize(i)` giving each size.
+template <typename FrameSize>
+std::vector<Image> ReadRawFrames(const fs::path& path, int count, FrameSize frameSize) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<Image> frames;
+  for (int i = 0; i < count; ++i) {
+    Image frame(frameSize(i).width, frameSize(i).height);
+    if (!file.read(reinterpret_cast<char*>(frame.rgba.data()), std::streamsize(frame.rgba.size())))
+      break;
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+class ClientsTest : public ::testing::Test {
+ protected:
+  // A folder of the test's own (CTest runs them side by side): the filter alone in
+  // plugins/, where each client looks for it, and the pictures.
+  void SetUp() override {
+    folder_ = fs::path(TEST_OUTPUT_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "plugins");
+    fs::create_directories(folder_ / "sequence");
+    fs::copy_file(FREI0R_FILTER, folder_ / "plugins" / "tesk_panedrop.so");
+    for (int i = 0; i < kFrames; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%02d.png", i);
+      host::WritePng(Still(SizeOfFrame(i)), (folder_ / "sequence" / name).string());
+    }
+    host::WritePng(Still(kFirstSize), (folder_ / "first.png").string());
+    host::WritePng(Still(kSecondSize), (folder_ / "second.png").string());
+  }
+
+  // ffgl-render's frames of `input`, a picture or a folder, made anew at a size change
+  // as the clients do.
+  std::vector<Image> Expected(const std::string& input, const std::string& name) {
+    const fs::path out = folder_ / ("expected-" + name);
+    fs::remove_all(out);
+    EXPECT_TRUE(RunShell(Quoted(FFGL_RENDER) + " render " + Quoted(FFGL_PLUGIN) + " --input " +
+                        Quoted(input) + " --frames " + std::to_string(kFrames) + " --fps " +
+                        std::to_string(kFps) +
+                        " --set Mode=Shatter --recreate-on-resize --check-state --out " +
+                        Quoted(out.string() + "/"),
+                    folder_ / (name + "-ffgl-render.log")));
+    std::vector<Image> frames;
+    for (int i = 0; i < kFrames; ++i) {
+      char file[32];
+      std::snprintf(file, sizeof file, "frame_%05d.png", i);
+      if (fs::exists(out / file)) frames.push_back(host::ReadPng((out / file).string()));
+    }
+    return frames;
+  }
+
+  std::string Environment() const {
+    return "FREI0R_PATH=" + Quoted((folder_ / "plugins").string()) + " ";
+  }
+
+  void ExpectSameFrames(const std::vector<Image>& actual, const std::vector<Image>& expected,
+                               const std::string& client, int first = 0) {
+    ASSERT_EQ(actual.size(), expected.size()) << client;
+    for (size_t i = 0; i < actual.size(); ++i)
+      EXPECT_TRUE(host::test::SamePicture(host::Premultiplied(actual[i]),
+                                          host::Premultiplied(expected[i]), 1,
+                                          client + "-frame-" + std::to_string(first + i)));
+  }
+
+  fs::path folder_;
+};
+
+// ffmpeg addresses the parameters by position, "|" between them: Mode is the first.
+// At the size change ffmpeg builds its filters again, with a new instance.
+TEST_F(ClientsTest, Ffmpeg) {
+  const fs::path out = folder_ / "ffmpeg.raw";
+  ASSERT_TRUE(RunShell(Environment() + "ffmpeg -nostdin -v error -y -framerate " + std::to_string(kFps) +
+                      " -i " + Quoted((folder_ / "sequence" / "frame_%02d.png").string()) +
+                      " -vf frei0r=tesk_panedrop:0.3333333333333333 -autoscale 0" +
+                      " -f rawvideo -pix_fmt rgba " + Quoted(out.string()),
+                  folder_ / "ffmpeg.log"));
+  ExpectSameFrames(ReadRawFrames(out, kFrames, SizeOfFrame),
+                   Expected((folder_ / "sequence").string(), "sequence"), "ffmpeg");
+}
+
+// GStreamer names the element after the filter and its properties after the parameters,
+// lower-cased. A new size in the caps makes a new instance.
+TEST_F(ClientsTest, GstLaunch) {
+  const fs::path out = folder_ / "gstreamer.raw";
+  ASSERT_TRUE(RunShell(Environment() + "GST_REGISTRY=" + Quoted((folder_ / "registry.bin").string()) +
+                      " gst-launch-1.0 -q multifilesrc location=" +
+                      Quoted((folder_ / "sequence" / "frame_%02d.png").string()) +
+                      " index=0 stop-index=" + std::to_string(kFrames - 1) +
+                      " caps=image/png,framerate=" + std::to_string(kFps) + "/1" +
+                      " ! pngdec ! videoconvert ! video/x-raw,format=RGBA" +
+                      " ! frei0r-filter-tesk-panedrop mode=0.3333333333333333" +
+                      " ! filesink location=" + Quoted(out.string()),
+                  folder_ / "gstreamer.log"));
+  ExpectSameFrames(ReadRawFrames(out, kFrames, SizeOfFrame),
+                   Expected((folder_ / "sequence").string(), "sequence"), "gst-launch");
+}
+
+// MLT names the filter "frei0r." and the file name, and takes parameters by name. The
+// frame size of a melt run is its profile's, so each size is a run of its own.
+TEST_F(ClientsTest, Melt) {
+  for (const Size size : {kFirstSize, kSecondSize}) {
+    const std::string name = "melt-" + std::to_string(size.width);
+    const fs::path profile = folder_ / (name + ".profile");
+    // melt crashes on a profile without a description.
+    std::ofstream(profile) << "description=test\nframe_rate_num=" << kFps << "\nframe_rate_den=1\nwidth="
+                           << size.width << "\nheight=" << size.height
+                           << "\nprogressive=1\nsample_aspect_num=1\nsample_aspect_den=1\n"
+                              "display_aspect_num=16\ndisplay_aspect_den=9\ncolorspace=709\n";
+    const std::string picture = (folder_ / (size == kFirstSize ? "first.png" : "second.png")).string();
+    const fs::path out = folder_ / (name + ".raw");
+    ASSERT_TRUE(RunShell(Environment() + "melt -silent -profile " + Quoted(profile.string()) +
+                        " " + Quoted("pixbuf:" + picture) + " out=" + std::to_string(kFrames - 1) +
+                        " -filter frei0r.tesk_panedrop Mode=0.3333333333333333" +
+                        " -consumer " + Quoted("avformat:" + out.string()) +
+                        " f=rawvideo vcodec=rawvideo pix_fmt=rgba mlt_image_format=rgba real_time=-1",
+                    folder_ / (name + ".log")));
+    ExpectSameFrames(ReadRawFrames(out, kFrames, [size](int) { return size; }),
+                     Expected(picture, name), name);
+  }
+}
+
+}  // namespace
+}  // namespace frei0r::test

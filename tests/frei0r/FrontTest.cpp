@@ -1,0 +1,75 @@
+// The frei0r front's arithmetic, no GL: the client's time as the effect's, and client
+// values 0..1 as the effect's parameter values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ClientClock.h"
+#include "ParameterMap.h"
+
+namespace frei0r {
+namespace {
+
+TEST(ClientClockTest, UsableTimesPassAndTheOthersMoveOnOneNominalFrame) {
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const double frame = 1.0 / 30.0;
+  struct Step {
+    double time, secondsPerUnit, expected;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"seconds", {{0.0, 1.0, 0.0}, {0.04, 1.0, 0.04}, {10.5, 1.0, 10.5}}},
+      {"milliseconds", {{0.0, 0.001, 0.0}, {40.0, 0.001, 0.04}, {1500.0, 0.001, 1.5}}},
+      {"step back kept", {{5.0, 1.0, 5.0}, {2.0, 1.0, 2.0}, {-0.08, 1.0, -0.08}}},
+      {"no time from the start", {{nan, 1.0, 0.0}, {nan, 1.0, frame}, {inf, 1.0, 2 * frame}}},
+      {"ffmpeg without pts", {{-7.2e17, 0.001, 0.0}, {-7.2e17, 0.001, frame}}},
+      {"beyond any clip", {{3.0, 1.0, 3.0}, {1.8e10, 1.0, 3.0 + frame}, {-inf, 1.0, 3.0 + 2 * frame},
+                           {4.0, 1.0, 4.0}}},
+  };
+  for (const auto& c : cases) {
+    ClientClock clock;
+    for (const Step& step : c.steps)
+      EXPECT_NEAR(clock.Next(step.time, step.secondsPerUnit), step.expected, 1e-12)
+          << c.name << " at " << step.time;
+  }
+}
+
+const ClientParameter& Parameter(const std::string& name) {
+  const ParameterMap& map = ParameterMap::Effect();
+  for (int i = 0; i < map.Count(); ++i)
+    if (map.At(i)->name == name) return *map.At(i);
+  throw std::runtime_error("no parameter " + name);
+}
+
+TEST(ParameterMapTest, RangesMapLinearlyAndOptionsPickTheNearestLabel) {
+  const struct {
+    const char* name;
+    double client;
+    float effect;
+  } cases[] = {
+      {"Count", 0.0, 4.f},   {"Count", 0.5, 22.f},  {"Count", 1.0, 40.f},
+      {"Rate", 1.0, 2.f},    {"Gravity", 0.5, 1.5f}, {"Motion_Decay", 1.0, 0.99f},
+      {"Mode", 0.16, 0.f},   {"Mode", 0.17, 1.f},   {"Mode", 0.5, 2.f},  // round(1.5) = 2
+      {"Mode", 1.0, 3.f},    {"Material", 1.0, 11.f}, {"Material", 0.0909, 1.f},
+      {"Scope", 0.49, 0.f},  {"Scope", 0.5, 1.f},
+  };
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(Parameter(c.name).EffectValue(c.client), c.effect) << c.name << " " << c.client;
+  EXPECT_EQ(ParameterMap::Effect().Count(), 30);
+  EXPECT_EQ(ParameterMap::Effect().At(30), nullptr);
+  EXPECT_EQ(ParameterMap::Effect().At(-1), nullptr);
+}
+
+TEST(ParameterMapTest, ClientValuesAreClampedAndNotANumberIsRefused) {
+  EXPECT_EQ(UsableClientValue(0.3), 0.3);
+  EXPECT_EQ(UsableClientValue(-0.5), 0.0);
+  EXPECT_EQ(UsableClientValue(2.0), 1.0);
+  EXPECT_EQ(UsableClientValue(std::numeric_limits<double>::infinity()), 1.0);
+  EXPECT_FALSE(UsableClientValue(std::nan("")).has_value());
+}
+
+}  // namespace
+}  // namespace frei0r
