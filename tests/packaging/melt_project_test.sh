@@ -14,11 +14,19 @@ mkdir -p "$out"
 cp "$here/panedrop-project.mlt" "$out/"
 ffmpeg -v error -f lavfi -i testsrc2=size=320x180:rate=1 -frames:v 1 "$out/input.png"
 
-# One thread and no dropped frames, so every frame is drawn in order as ffgl-render does.
-FREI0R_PATH=$frei0r_dir melt -quiet "$out/panedrop-project.mlt" \
-  -consumer "avformat:$out/melt%02d.png" vcodec=png pix_fmt=rgba real_time=0
-"$ffgl_render" render "$plugin" --input "$out/input.png" --frames 7 --fps 12 \
-  --set Mode=Shatter --set Count=12 --set Rate=1 --set Gravity=2 --key Mix=0:0,1:1 --check-state --out "$out/ffgl.png"
+# One thread and no dropped frames, so every frame is drawn in order as ffgl-render does;
+# -silent, as without it melt reads the keyboard and may stop before the last frame. On a
+# busy machine melt 7.12 now and then ends before its consumer has started (no frame, exit
+# 0) or never ends; the same happens without our filter, so such a run is run again.
+for attempt in 1 2 3; do
+  rm -f "$out"/melt*.png
+  FREI0R_PATH=$frei0r_dir timeout 60 melt -quiet -silent "$out/panedrop-project.mlt" \
+    -consumer "avformat:$out/melt%02d.png" vcodec=png pix_fmt=rgba real_time=0 </dev/null || true
+  if [[ -f $out/melt07.png ]]; then break; fi
+  echo "melt run $attempt wrote no last frame"
+done
+"$ffgl_render" render "$plugin" --input "$out/input.png" --frames 7 --fps 12 --set Mode=Shatter \
+  --set Count=12 --set Rate=1 --set Gravity=2 --key Mix=0:0,1:1 --check-state --out "$out/ffgl.png"
 
 # melt numbers its frames from 1: melt07.png is frame 6, host time 0.5 s.
 "$frame_difference" "$out/melt07.png" "$out/ffgl.png" 1
