@@ -32,12 +32,12 @@ def plugin_parameters():
     parameters = []
     for line in lines[1:]:
         cells = [line[a:b].strip() for a, b in zip(starts, starts[1:] + [None])]
-        name, _, kind, default, spec = cells[:5]
+        name, _, kind, default, listed = cells[:5]
         if kind == "option":
-            labels = [item.rsplit("=", 1)[0] for item in spec.split(", ")]
+            labels = [item.rsplit("=", 1)[0] for item in listed.split(", ")]
             parameters.append({"name": name, "labels": labels, "default": default})
         else:
-            low, high = (float(x) for x in spec.split(".."))
+            low, high = (float(x) for x in listed.split(".."))
             parameters.append({"name": name, "min": low, "max": high, "default": float(default)})
     return parameters
 

@@ -7,8 +7,6 @@ import "parameters.js" as PaneDrop
 // The filter's panel: a row for each parameter in the effect's own units, a slider that can
 // be keyframed for a range, a list for an option. The filter stores every value as 0..1.
 Shotcut.KeyframableFilter {
-    id: panel
-
     readonly property var ranges: PaneDrop.parameters.filter(p => !p.labels)
     readonly property var storedDefaults: ranges.map(p => PaneDrop.stored(p, p.default))
 
