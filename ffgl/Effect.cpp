@@ -7,9 +7,17 @@
 #include "ShaderComposer.h"
 
 namespace ffglqs {
+namespace {
+
+Effect::ClockSource defaultClockSource = Effect::ClockSource::WallClock;
+
+}  // namespace
+
+void Effect::SetDefaultClockSource(ClockSource source) { defaultClockSource = source; }
 
 Effect::Effect(bool supportTopLeftTextureOrientation)
     : CFFGLPlugin(supportTopLeftTextureOrientation),
+      clockSource_(defaultClockSource),
       startNanoseconds_(platform::MonotonicNanoseconds()) {}
 
 FFResult Effect::InitGL(const FFGLViewportStruct& viewport) {

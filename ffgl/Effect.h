@@ -23,11 +23,13 @@ class Effect : public CFFGLPlugin {
   float GetDeltaTime() const { return deltaTime_; }
   int32_t GetFrame() const { return frame_; }
 
-  // Where the shader clock takes its time from: the wall clock since construction (the
-  // default), or the host's time (FF_SET_TIME), so that motion follows the host's
-  // transport and not how fast frames render.
+  // Where the shader clock takes its time from: the wall clock since construction, or
+  // the host's time (FF_SET_TIME), so that motion follows the host's transport and not
+  // how fast frames render. An instance starts with the library's default (the wall
+  // clock unless the front that loads the library chose otherwise).
   enum class ClockSource { WallClock, HostTime };
   void SetClockSource(ClockSource source) { clockSource_ = source; }
+  static void SetDefaultClockSource(ClockSource source);
 
  protected:
   explicit Effect(bool supportTopLeftTextureOrientation);
@@ -59,7 +61,7 @@ class Effect : public CFFGLPlugin {
   ffglex::FFGLShader shader_;
   ffglex::FFGLScreenQuad quad_;
 
-  ClockSource clockSource_ = ClockSource::WallClock;
+  ClockSource clockSource_;
   int64_t startNanoseconds_;
   float time_ = 0.f;
   float deltaTime_ = 0.f;

@@ -1,5 +1,7 @@
 // The library's two exported entry points.
+#include "Effect.h"
 #include "FFGL.h"
+#include "Platform.h"
 #include "PluginManager.h"
 #include "ProgramCache.h"
 
@@ -13,6 +15,14 @@ namespace {
 // Every shader object of the library shares its programs through the cache.
 [[maybe_unused]] const bool gProgramSharingInstalled = [] {
   ffglex::InstallProgramSharing(&ProgramCache::Instance());
+  return true;
+}();
+
+// FX_DEMO_CLOCK (any value, also empty) when the library loads puts the shader clock of
+// every instance on the host's time instead of the wall clock.
+[[maybe_unused]] const bool gClockSourceChosen = [] {
+  if (platform::GetEnv("FX_DEMO_CLOCK"))
+    ffglqs::Effect::SetDefaultClockSource(ffglqs::Effect::ClockSource::HostTime);
   return true;
 }();
 

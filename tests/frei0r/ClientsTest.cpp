@@ -111,8 +111,10 @@ class ClientsTest : public ::testing::Test {
     return frames;
   }
 
+  // The filter's folder for the client, which gets two minutes: a client that hangs
+  // fails the test instead of stopping the suite.
   std::string Environment() const {
-    return "FREI0R_PATH=" + Quoted((folder_ / "plugins").string()) + " ";
+    return "FREI0R_PATH=" + Quoted((folder_ / "plugins").string()) + " timeout 120 ";
   }
 
   void ExpectSameFrames(const std::vector<Image>& actual, const std::vector<Image>& expected,
@@ -144,8 +146,8 @@ TEST_F(ClientsTest, Ffmpeg) {
 // lower-cased. A new size in the caps makes a new instance.
 TEST_F(ClientsTest, GstLaunch) {
   const fs::path out = folder_ / "gstreamer.raw";
-  ASSERT_TRUE(RunShell(Environment() + "GST_REGISTRY=" + Quoted((folder_ / "registry.bin").string()) +
-                      " gst-launch-1.0 -q multifilesrc location=" +
+  ASSERT_TRUE(RunShell("GST_REGISTRY=" + Quoted((folder_ / "registry.bin").string()) + " " +
+                           Environment() + "gst-launch-1.0 -q multifilesrc location=" +
                       Quoted((folder_ / "sequence" / "frame_%02d.png").string()) +
                       " index=0 stop-index=" + std::to_string(kFrames - 1) +
                       " caps=image/png,framerate=" + std::to_string(kFps) + "/1" +
@@ -174,7 +176,8 @@ TEST_F(ClientsTest, Melt) {
                         " " + Quoted("pixbuf:" + picture) + " out=" + std::to_string(kFrames - 1) +
                         " -filter frei0r.tesk_panedrop Mode=0.3333333333333333" +
                         " -consumer " + Quoted("avformat:" + out.string()) +
-                        " f=rawvideo vcodec=rawvideo pix_fmt=rgba mlt_image_format=rgba real_time=-1",
+                        " f=rawvideo vcodec=rawvideo pix_fmt=rgba mlt_image_format=rgba real_time=-1" +
+                        " terminate_on_pause=1",
                     folder_ / (name + ".log")));
     ExpectSameFrames(ReadRawFrames(out, kFrames, [size](int) { return size; }),
                      Expected(picture, name), name);
