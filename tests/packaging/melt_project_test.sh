@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# melt renders panedrop-project.mlt (a project as Kdenlive and Shotcut save it, the values
-# the panels store) through the frei0r filter, and its frame at 0.5 s must match the frame
-# ffgl-render draws through the FFGL plugin with the same settings in the effect's own
-# units, within one 8-bit step. A value mapped wrongly, or a filter melt did not load (melt
+# melt renders panedrop-project.mlt (a project as Kdenlive saves it, with the values both
+# editors' panels store) through the frei0r filter, and its frame at 0.5 s must match the
+# frame ffgl-render draws through the FFGL plugin with the same settings in the effect's
+# own units, within one 8-bit step. A value mapped wrongly, or a filter melt did not load (melt
 # then leaves the picture as it was), shows as a larger difference.
 # Usage: melt_project_test.sh FFGL_RENDER PLUGIN FREI0R_DIR FRAME_DIFFERENCE OUTPUT_DIR
 set -euo pipefail
@@ -15,13 +15,15 @@ cp "$here/panedrop-project.mlt" "$out/"
 ffmpeg -v error -f lavfi -i testsrc2=size=320x180:rate=1 -frames:v 1 "$out/input.png"
 
 # One thread and no dropped frames, so every frame is drawn in order as ffgl-render does;
-# -silent, as without it melt reads the keyboard and may stop before the last frame. On a
-# busy machine melt 7.12 now and then ends before its consumer has started (no frame, exit
-# 0) or never ends; the same happens without our filter, so such a run is run again.
+# -silent, as without it melt reads the keyboard and may stop before the last frame, and
+# terminate_on_pause so that it ends at the last one. On a busy machine melt 7.12 now and
+# then still ends before its consumer has started (no frame, exit 0), with or without our
+# filter: such a run is run again.
 for attempt in 1 2 3; do
   rm -f "$out"/melt*.png
   FREI0R_PATH=$frei0r_dir timeout 60 melt -quiet -silent "$out/panedrop-project.mlt" \
-    -consumer "avformat:$out/melt%02d.png" vcodec=png pix_fmt=rgba real_time=0 </dev/null || true
+    -consumer "avformat:$out/melt%02d.png" vcodec=png pix_fmt=rgba real_time=0 terminate_on_pause=1 \
+    </dev/null || true
   if [[ -f $out/melt07.png ]]; then break; fi
   echo "melt run $attempt wrote no last frame"
 done
