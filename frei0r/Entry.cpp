@@ -10,15 +10,19 @@ extern "C" {
 #include "FilterInstance.h"
 #include "ParameterMap.h"
 #include "PaneDropFilter.h"
+#include "Platform.h"
 #include "ProgramCache.h"
 
 #define F0R_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-// Every shader object of the library shares its programs through the cache.
-[[maybe_unused]] const bool gProgramSharingInstalled = [] {
+// Every shader object of the library shares its programs through the cache. Log lines
+// go to standard error: ffmpeg, gst-launch-1.0 and melt can write the video to standard
+// output, where a line would corrupt it.
+[[maybe_unused]] const bool gLibrarySetUp = [] {
   ffglex::InstallProgramSharing(&ProgramCache::Instance());
+  platform::LogToStandardError();
   return true;
 }();
 

@@ -23,6 +23,10 @@ bool LoadGLEntryPoints();
 // One log line to the debugger output (where the system has one) and standard output.
 void LogLine(const std::string& line);
 
+// From now on LogLine writes to standard error instead of standard output: for a front
+// whose host may write its own data (a video stream) to standard output.
+void LogToStandardError();
+
 // Value of an environment variable, or nothing when it does not exist.
 std::optional<std::string> GetEnv(const char* name);
 

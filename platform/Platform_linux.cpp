@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -39,9 +40,15 @@ bool LoadGLEntryPoints() {
   return loaded;
 }
 
+namespace {
+std::atomic<std::ostream*> gLogStream{&std::cout};
+}  // namespace
+
 void LogLine(const std::string& line) {
-  std::cout << line << '\n' << std::flush;
+  *gLogStream.load() << line << '\n' << std::flush;
 }
+
+void LogToStandardError() { gLogStream = &std::cerr; }
 
 std::optional<std::string> GetEnv(const char* name) {
   const char* value = std::getenv(name);

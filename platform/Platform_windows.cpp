@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -54,10 +55,16 @@ bool LoadGLEntryPoints() {
   return loaded;
 }
 
+namespace {
+std::atomic<std::ostream*> gLogStream{&std::cout};
+}  // namespace
+
 void LogLine(const std::string& line) {
   OutputDebugStringA((line + "\n").c_str());
-  std::cout << line << '\n' << std::flush;
+  *gLogStream.load() << line << '\n' << std::flush;
 }
+
+void LogToStandardError() { gLogStream = &std::cerr; }
 
 std::optional<std::string> GetEnv(const char* name) {
   const std::wstring wideName = Widen(name);

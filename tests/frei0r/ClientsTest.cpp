@@ -130,14 +130,23 @@ class ClientsTest : public ::testing::Test {
 };
 
 // ffmpeg addresses the parameters by position, "|" between them: Mode is the first.
-// At the size change ffmpeg builds its filters again, with a new instance.
+// At the size change ffmpeg builds its filters again, with a new instance. The video goes
+// to standard output, as in a pipe, while the filter has a line to say: with the
+// performance log on and no settings folder, it says so once, and that line must not
+// land in the video.
 TEST_F(ClientsTest, Ffmpeg) {
   const fs::path out = folder_ / "ffmpeg.raw";
-  ASSERT_TRUE(RunShell(Environment() + "ffmpeg -nostdin -v error -y -framerate " + std::to_string(kFps) +
-                      " -i " + Quoted((folder_ / "sequence" / "frame_%02d.png").string()) +
-                      " -vf frei0r=tesk_panedrop:0.3333333333333333 -autoscale 0" +
-                      " -f rawvideo -pix_fmt rgba " + Quoted(out.string()),
-                  folder_ / "ffmpeg.log"));
+  ASSERT_TRUE(RunShell("{ env -u XDG_DOCUMENTS_DIR FX_PERF=1 HOME=" +
+                           Quoted((folder_ / "home").string()) + " " + Environment() +
+                           "ffmpeg -nostdin -v error -y" +
+                           " -framerate " + std::to_string(kFps) + " -i " +
+                           Quoted((folder_ / "sequence" / "frame_%02d.png").string()) +
+                           " -vf frei0r=tesk_panedrop:0.3333333333333333 -autoscale 0" +
+                           " -f rawvideo -pix_fmt rgba - >" + Quoted(out.string()) + "; }",
+                       folder_ / "ffmpeg.log"));
+  size_t bytes = 0;
+  for (int i = 0; i < kFrames; ++i) bytes += size_t(SizeOfFrame(i).width) * SizeOfFrame(i).height * 4;
+  EXPECT_EQ(fs::file_size(out), bytes);
   ExpectSameFrames(ReadRawFrames(out, kFrames, SizeOfFrame),
                    Expected((folder_ / "sequence").string(), "sequence"), "ffmpeg");
 }
@@ -172,15 +181,20 @@ TEST_F(ClientsTest, Melt) {
                               "display_aspect_num=16\ndisplay_aspect_den=9\ncolorspace=709\n";
     const std::string picture = (folder_ / (size == kFirstSize ? "first.png" : "second.png")).string();
     const fs::path out = folder_ / (name + ".raw");
-    ASSERT_TRUE(RunShell(Environment() + "melt -silent -profile " + Quoted(profile.string()) +
-                        " " + Quoted("pixbuf:" + picture) + " out=" + std::to_string(kFrames - 1) +
-                        " -filter frei0r.tesk_panedrop Mode=0.3333333333333333" +
-                        " -consumer " + Quoted("avformat:" + out.string()) +
-                        " f=rawvideo vcodec=rawvideo pix_fmt=rgba mlt_image_format=rgba real_time=-1" +
-                        " terminate_on_pause=1",
-                    folder_ / (name + ".log")));
-    ExpectSameFrames(ReadRawFrames(out, kFrames, [size](int) { return size; }),
-                     Expected(picture, name), name);
+    const auto frames = [&] { return ReadRawFrames(out, kFrames, [size](int) { return size; }); };
+    // melt 7.12 on a busy machine now and then ends with success before it has written
+    // every frame, whatever the filter; such a run is made again, at most three times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (attempt > 0 && frames().size() == size_t(kFrames)) break;
+      ASSERT_TRUE(RunShell(Environment() + "melt -silent -profile " + Quoted(profile.string()) +
+                          " " + Quoted("pixbuf:" + picture) + " out=" + std::to_string(kFrames - 1) +
+                          " -filter frei0r.tesk_panedrop Mode=0.3333333333333333" +
+                          " -consumer " + Quoted("avformat:" + out.string()) +
+                          " f=rawvideo vcodec=rawvideo pix_fmt=rgba mlt_image_format=rgba real_time=-1" +
+                          " terminate_on_pause=1",
+                      folder_ / (name + ".log")));
+    }
+    ExpectSameFrames(frames(), Expected(picture, name), name);
   }
 }
 
