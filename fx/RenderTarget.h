@@ -18,7 +18,8 @@
 namespace fx {
 
 // A 2D texture (one level, linear filtering, clamped to edge) attached as the only
-// colour attachment of its own framebuffer. Formats: GL_RGBA8, GL_RGBA16F, GL_RGBA32F.
+// colour attachment of its own framebuffer. Formats: GL_RGBA8, GL_R8, GL_RGBA16F,
+// GL_RGBA32F.
 class RenderTarget {
  public:
   RenderTarget() = default;
@@ -32,7 +33,7 @@ class RenderTarget {
 
   // Creates texture and framebuffer at width x height. Fails, changing nothing, when the
   // target already exists (release first); fails with nothing left behind when GL gives
-  // no name, the format is not one of the three, a side exceeds GL_MAX_TEXTURE_SIZE, or
+  // no name, the format is not one of the four, a side exceeds GL_MAX_TEXTURE_SIZE, or
   // the framebuffer is not complete.
   // Framebuffer bindings are put back and GL_TEXTURE_2D on the active unit is left at 0.
   bool Create(int width, int height, GLenum format);
@@ -95,6 +96,11 @@ class PingPongPair {
   int index_ = 0;
   int warmup_ = kWarmupFrames;
 };
+
+// Creates `framebuffer` drawing into the textures `first` (colour output 0) and `second`
+// (output 1), so that one draw updates both. False, with the framebuffer released, when
+// it is not complete.
+bool CreateTwoOutputFramebuffer(ffglex::Framebuffer& framebuffer, GLuint first, GLuint second);
 
 // One shared RGBA8 target of the pool, keyed by GL context and size, counted.
 struct PooledTarget {

@@ -47,7 +47,6 @@ class FieldSet {
 
  private:
   bool Create(Size size, bool motionAnalysis, bool genericInertia);
-  bool CreatePhysicsWrite(int member);
 
   Size size_;
   RenderTarget mask_;
