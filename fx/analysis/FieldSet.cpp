@@ -43,12 +43,7 @@ bool FieldSet::Create(Size size, bool motionAnalysis, bool genericInertia) {
       return false;
   }
   physicsPair_.RestartWarmup();
-  const Size reach = InertiaReachSize(size);
-  if (genericInertia &&
-      (!RecreateCleared(inertia_, size) || !RecreateCleared(inertiaReach_, reach) ||
-       !RecreateCleared(inertiaReachAcross_, Size{reach.width, h})))
-    return false;
-  return true;
+  return !genericInertia || RecreateCleared(inertia_, size);
 }
 
 void FieldSet::Release() {
@@ -56,8 +51,6 @@ void FieldSet::Release() {
   blurScratch_.Release();
   flowTerms_.Release();
   inertia_.Release();
-  inertiaReach_.Release();
-  inertiaReachAcross_.Release();
   maskPair_.Release();
   motionPair_.Release();
   physicsPair_.Release();
