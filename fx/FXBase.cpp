@@ -114,7 +114,7 @@ FFResult FXBase::OnInit() {
       (!tilesEnabled_ || tiles_.Compile(ComposeFragmentShader(tilesSource_))) &&
       (!history_ || history_->Compile()) && physicsPass_.Compile() && stab_.Compile() &&
       maskPass_.CompileSmoothing() &&
-      (!genericInertia_ || (inertiaPass_.Compile() && inertiaReachPass_.Compile()));
+      (!genericInertia_ || inertiaPass_.Compile());
   return built ? FF_SUCCESS : FF_FAIL;
 }
 
@@ -125,7 +125,6 @@ void FXBase::OnClean() {
   motionPass_.Release();
   physicsPass_.Release();
   inertiaPass_.Release();
-  inertiaReachPass_.Release();
   pre_.Release();
   tiles_.Release();
   state_.Release();
@@ -215,8 +214,6 @@ bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {
   frame.render = fx::RenderSize(frame.size, scale);
   frame.unclampedRenderHeight = fx::UnclampedRenderHeight(frame.size.height, scale);
   frame.scaled = fx::IsScaled(scale);
-  frame.bigOutput =
-      genericInertia_ && double(frame.render.width) * double(frame.render.height) > 4000000.0;
   frame.beat = bars_.Beat(hostBarPhase());
 
   const float maskSource = fx::SaneValue(ParamOr("Mask_Source", 0.f), 0.f, 2.f, 0.f);
@@ -282,29 +279,9 @@ void FXBase::RunFieldsStage(const FrameValues& frame) {
   // From here on the frame runs on its own interval.
   frameInterval_.Update(hostTime());
   physicsPass_.Run(fields_, frameInterval_.Seconds(), analysis.inertia, quad());
-  if (frame.bigOutput && analysis.inertia > 0.f && fields_.Inertia().Exists())
+  if (genericInertia_ && analysis.inertia > 0.f && fields_.Inertia().Exists())
     inertiaPass_.Run(fields_, float(frame.size.height) / float(std::max(1, frame.size.width)),
                      quad());
-  if (TapsHaveReach(frame)) {
-    inertiaReachPass_.Run(fields_,
-                          fx::InertiaTapReach(fields_.RecordedSize(), TallestAspect(frame)),
-                          quad());
-  }
-}
-
-// The main pass draws at the frame size or the render size; the taller aspect reaches
-// further across.
-double FXBase::TallestAspect(const FrameValues& frame) {
-  return std::max(double(frame.size.height) / std::max(1, frame.size.width),
-                  double(frame.render.height) / std::max(1, frame.render.width));
-}
-
-bool FXBase::TapsHaveReach(const FrameValues& frame) {
-  // Tall frames reach far across the field; there the box maximum would cost more than
-  // the taps it saves.
-  const fx::Size reach = fx::InertiaTapReach(fields_.RecordedSize(), TallestAspect(frame));
-  return genericInertia_ && !frame.bigOutput && frame.analysis.inertia > 0.f &&
-         fields_.InertiaReach().Exists() && std::max(reach.width, reach.height) <= kMaxTapReach;
 }
 
 void FXBase::RunEffectPasses(const FrameValues& frame) {
@@ -403,13 +380,7 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output) {
     // viewport other than the size it last announced.
     const fx::Size drawn = offscreen ? frame.render : frame.size;
     shader.Set("resolution", float(drawn.width), float(drawn.height));
-    if (genericInertia_) {
-      shader.Set("fxInertiaPre", frame.bigOutput ? 1.f : 0.f);
-      if (frame.bigOutput) textures.Bind("inertiaField", 15, fields_.Inertia().TextureName());
-      const bool reach = TapsHaveReach(frame);
-      shader.Set("fxInertiaReachReady", reach ? 1.f : 0.f);
-      if (reach) textures.Bind("inertiaReach", 13, fields_.InertiaReach().TextureName());
-    }
+    if (genericInertia_) textures.Bind("inertiaField", 15, fields_.Inertia().TextureName());
     if (motionReveal_ && stab_.Reveal().Exists())
       textures.Bind("revealField", 6, stab_.Reveal().Read().TextureName());
     if (history_) history_->BindResult(shader, textures, hostTime());

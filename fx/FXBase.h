@@ -73,7 +73,6 @@ class FXBase : public ffglqs::Effect {
     float scale = 1.f;
     int unclampedRenderHeight = 0;
     bool scaled = false;
-    bool bigOutput = false;
     float beat = 0.f;  // bar counter before this frame's step, plus the bar phase
     int maskMode = 0;  // 0 alpha, 1 luma key, 2 the whole frame
     fx::AnalysisParams analysis;  // made safe for the fields
@@ -90,12 +89,6 @@ class FXBase : public ffglqs::Effect {
   void RunStabStage(const FFGLTextureStruct& input, FrameValues& frame);
   // Mask, motion, this frame's interval, physics and the inertia low-pass.
   void RunFieldsStage(const FrameValues& frame);
-  // True when the main wrapper takes the inertia taps itself this frame, with the reach
-  // of the spring displacement to leave them out where nothing moves.
-  bool TapsHaveReach(const FrameValues& frame);
-  static double TallestAspect(const FrameValues& frame);
-  // Beyond this many field texels the reach pass is not worth it (a square frame needs 21).
-  static constexpr int kMaxTapReach = 24;
   void RunEffectPasses(const FrameValues& frame);
   // Where the main pass draws, and the pass that then brings its picture to the host.
   enum class Route { Direct, Scaled, Debris };
@@ -142,7 +135,6 @@ class FXBase : public ffglqs::Effect {
   fx::MotionPass motionPass_;
   fx::PhysicsPass physicsPass_;
   fx::InertiaPass inertiaPass_;
-  fx::InertiaReachPass inertiaReachPass_;
   fx::PrePass pre_;
   fx::TilePass tiles_;
   fx::StateMemory state_;

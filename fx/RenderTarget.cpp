@@ -13,6 +13,7 @@ namespace {
 GLenum StorageType(GLenum format) {
   switch (format) {
     case GL_RGBA8:
+    case GL_R8:
       return GL_UNSIGNED_BYTE;
     case GL_RG16F:
     case GL_RGBA16F:
@@ -107,6 +108,19 @@ void RenderTarget::Clear() {
   ffglex::ScopedViewport viewport(0, 0, width_, height_);
   const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   glClearBufferfv(GL_COLOR, 0, transparent);  // the host's clear colour stays as it is
+}
+
+bool CreateTwoOutputFramebuffer(ffglex::Framebuffer& framebuffer, GLuint first, GLuint second) {
+  framebuffer.Create();
+  if (!framebuffer) return false;
+  ffglex::ScopedFBOBinding bind(framebuffer.Name());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second, 0);
+  const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  glDrawBuffers(2, outputs);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+  framebuffer.Release();
+  return false;
 }
 
 bool PingPongPair::Recreate(int width, int height, GLenum format) {

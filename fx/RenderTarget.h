@@ -18,7 +18,7 @@
 namespace fx {
 
 // A 2D texture (one level, linear filtering, clamped to edge) attached as the only
-// colour attachment of its own framebuffer. Formats: GL_RGBA8, GL_RG16F, GL_RGBA16F,
+// colour attachment of its own framebuffer. Formats: GL_RGBA8, GL_R8, GL_RG16F, GL_RGBA16F,
 // GL_RGBA32F.
 class RenderTarget {
  public:
@@ -96,6 +96,11 @@ class PingPongPair {
   int index_ = 0;
   int warmup_ = kWarmupFrames;
 };
+
+// Creates `framebuffer` drawing into the textures `first` (colour output 0) and `second`
+// (output 1), so that one draw updates both. False, with the framebuffer released, when
+// it is not complete.
+bool CreateTwoOutputFramebuffer(ffglex::Framebuffer& framebuffer, GLuint first, GLuint second);
 
 // One shared RGBA8 target of the pool, keyed by GL context and size, counted.
 struct PooledTarget {

@@ -48,8 +48,7 @@ std::string MainDeclarations(const ShaderSwitches& switches) {
          Define("FX_MAKE_3D", switches.make3D) + "\n" +
          Define("FX_MOTION_REVEAL", switches.engineMotionParams) + "\n" +
          Define("FX_BRAND", switches.brand) + "\n" + kVariantGlobals +
-         "uniform sampler2D inertiaField;\n"
-         "uniform float fxInertiaPre;\n";
+         "uniform sampler2D inertiaField;\n";
 }
 
 // Every variant of a body with a tile pass can call fxTileAt; only the main pass is given

@@ -43,13 +43,6 @@ Size FieldSize(int viewportWidth, int viewportHeight) {
   return {kFieldWidth, FieldHeight(viewportWidth, viewportHeight)};
 }
 
-Size InertiaReachSize(Size field) {
-  const auto blocks = [](int texels) {
-    return (texels + kInertiaReachBlock - 1) / kInertiaReachBlock;
-  };
-  return {blocks(field.width), blocks(field.height)};
-}
-
 float RenderScale(int optionIndex, int frameWidth, int frameHeight) {
   switch (optionIndex) {
     case kRenderScaleFull:

@@ -59,10 +59,6 @@ constexpr float kDefaultStateScale = 1.0f;
 // aspect, at least 16 and at most 1920 lines.
 int FieldHeight(int viewportWidth, int viewportHeight);
 Size FieldSize(int viewportWidth, int viewportHeight);
-// The inertia reach map: one texel per block of 8 x 8 field texels, partial blocks
-// included.
-constexpr int kInertiaReachBlock = 8;
-Size InertiaReachSize(Size field);
 
 // Render scale s for a "Render_Scale" option index (the rounded parameter value; pass
 // kRenderScaleAuto when the parameter does not exist) and the frame viewport size.

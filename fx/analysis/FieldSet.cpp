@@ -1,7 +1,5 @@
 #include "FieldSet.h"
 
-#include "Scopes.h"
-
 namespace fx {
 
 namespace {
@@ -39,32 +37,13 @@ bool FieldSet::Create(Size size, bool motionAnalysis, bool genericInertia) {
   }
   for (int member = 0; member < 2; ++member) {
     if (!RecreateCleared(physicsPair_.Member(member), size) ||
-        !RecreateCleared(spring_[member], size) || !CreatePhysicsWrite(member))
+        !RecreateCleared(spring_[member], size) ||
+        !CreateTwoOutputFramebuffer(physicsWrite_[member], spring_[member].TextureName(),
+                                    physicsPair_.Member(member).TextureName()))
       return false;
   }
   physicsPair_.RestartWarmup();
-  const Size reach = InertiaReachSize(size);
-  if (genericInertia &&
-      (!RecreateCleared(inertia_, size) || !RecreateCleared(inertiaReach_, reach) ||
-       !RecreateCleared(inertiaReachAcross_, Size{reach.width, h})))
-    return false;
-  return true;
-}
-
-bool FieldSet::CreatePhysicsWrite(int member) {
-  ffglex::Framebuffer& framebuffer = physicsWrite_[member];
-  framebuffer.Create();
-  if (!framebuffer) return false;
-  ffglex::ScopedFBOBinding bind(framebuffer.Name());
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                         spring_[member].TextureName(), 0);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D,
-                         physicsPair_.Member(member).TextureName(), 0);
-  const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-  glDrawBuffers(2, outputs);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
-  framebuffer.Release();
-  return false;
+  return !genericInertia || RecreateCleared(inertia_, size);
 }
 
 void FieldSet::Release() {
@@ -72,8 +51,6 @@ void FieldSet::Release() {
   blurScratch_.Release();
   flowTerms_.Release();
   inertia_.Release();
-  inertiaReach_.Release();
-  inertiaReachAcross_.Release();
   maskPair_.Release();
   motionPair_.Release();
   physicsPair_.Release();

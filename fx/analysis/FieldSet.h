@@ -27,11 +27,6 @@ class FieldSet {
   // every side.
   RenderTarget& FlowTerms() { return flowTerms_; }
   RenderTarget& Inertia() { return inertia_; }
-  // For each block of field texels (InertiaReachSize()), the largest spring displacement
-  // within the reach of the inertia low-pass's taps from anywhere in it; before it, the
-  // same across only, for every line of the field.
-  RenderTarget& InertiaReach() { return inertiaReach_; }
-  RenderTarget& InertiaReachAcross() { return inertiaReachAcross_; }
   PingPongPair& MaskPair() { return maskPair_; }
   PingPongPair& MotionPair() { return motionPair_; }
   // The physics field pair. Its index and warm-up also govern the spring pair, so the
@@ -47,15 +42,12 @@ class FieldSet {
 
  private:
   bool Create(Size size, bool motionAnalysis, bool genericInertia);
-  bool CreatePhysicsWrite(int member);
 
   Size size_;
   RenderTarget mask_;
   RenderTarget blurScratch_;
   RenderTarget flowTerms_;
   RenderTarget inertia_;
-  RenderTarget inertiaReach_;
-  RenderTarget inertiaReachAcross_;
   PingPongPair maskPair_;
   PingPongPair motionPair_;
   PingPongPair physicsPair_;

@@ -3,16 +3,20 @@
 #include "shaders/Blur.h"
 #include "shaders/Mask.h"
 #include "shaders/MaskSmoothing.h"
+#include "shaders/WholeFrameBlur.h"
 
 namespace fx {
 
 bool MaskPass::CompileSampling() { return sampling_.Compile(kMaskFS); }
-bool MaskPass::CompileBlur() { return blur_.Compile(kBlurFS); }
+bool MaskPass::CompileBlur() {
+  return blur_.Compile(kBlurFS) && wholeFrameBlur_.Compile(kWholeFrameBlurFS);
+}
 bool MaskPass::CompileSmoothing() { return smoothing_.Compile(kMaskSmoothingFS); }
 
 void MaskPass::Release() {
   sampling_.Release();
   blur_.Release();
+  wholeFrameBlur_.Release();
   smoothing_.Release();
 }
 
@@ -28,9 +32,10 @@ void MaskPass::Run(FieldSet& fields, const Inputs& in, const ffglex::FFGLScreenQ
     shader.Set("lumaKey", in.lumaKey);
   });
 
+  AnalysisProgram& blur = in.maskMode == kWholeFrame ? wholeFrameBlur_ : blur_;
   auto blurInto = [&](RenderTarget& target, const RenderTarget& source, float dirX, float dirY,
                       float passIndex) {
-    blur_.Draw(target, quad, [&](ffglex::FFGLShader& shader, PassTextures& textures) {
+    blur.Draw(target, quad, [&](ffglex::FFGLShader& shader, PassTextures& textures) {
       textures.Bind("src", 0, source.TextureName());
       shader.Set("dir", dirX, dirY);
       shader.Set("passIndex", passIndex);

@@ -1,6 +1,7 @@
 // The mask field: subject coverage and luma of the current input (the mask draw), blurred
-// into a soft and a wide copy (two blur draws), then smoothed over time into the mask
-// field pair, whose newest member is the frame's mask field.
+// into a soft and a wide copy (two blur draws; for the whole frame, whose blurs are 1
+// everywhere, two single-sample draws), then smoothed over time into the mask field
+// pair, whose newest member is the frame's mask field.
 #pragma once
 
 #include "AnalysisProgram.h"
@@ -10,15 +11,17 @@ namespace fx {
 
 class MaskPass {
  public:
+  static constexpr int kWholeFrame = 2;
+
   struct Inputs {
     GLuint input = 0;  // the current input
     float maxU = 1.f, maxV = 1.f;
-    int maskMode = 0;  // 0 alpha, 1 luma key, 2 the whole frame
+    int maskMode = 0;  // 0 alpha, 1 luma key, kWholeFrame
     float lumaKey = 0.12f;
     float amin = 1.f;  // the weight small changes follow per frame
   };
 
-  // The three programs: mask sampling, blur and smoothing.
+  // The programs: mask sampling, blur (both forms) and smoothing.
   bool CompileSampling();
   bool CompileBlur();
   bool CompileSmoothing();
@@ -29,6 +32,7 @@ class MaskPass {
  private:
   AnalysisProgram sampling_;
   AnalysisProgram blur_;
+  AnalysisProgram wholeFrameBlur_;
   AnalysisProgram smoothing_;
 };
 

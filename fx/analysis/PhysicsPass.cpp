@@ -1,10 +1,7 @@
 #include "PhysicsPass.h"
 
-#include <cmath>
-
 #include "shaders/FlowTerms.h"
 #include "shaders/Inertia.h"
-#include "shaders/InertiaReach.h"
 #include "shaders/Physics.h"
 
 namespace fx {
@@ -44,40 +41,6 @@ void InertiaPass::Run(FieldSet& fields, float aspectYX, const ffglex::FFGLScreen
     textures.Bind("physTex", 0, fields.PhysicsPair().Read().TextureName());
     shader.Set("aspYX", aspectYX);
   });
-}
-
-Size InertiaTapReach(Size field, double heightOverWidth) {
-  constexpr double kTapRadius = 0.04;  // in frame heights
-  constexpr int kFilterAndRounding = 2;
-  return Size{int(std::ceil(kTapRadius * heightOverWidth * field.width)) + kFilterAndRounding,
-              int(std::ceil(kTapRadius * field.height)) + kFilterAndRounding};
-}
-
-bool InertiaReachPass::Compile() { return program_.Compile(kInertiaReachFS); }
-
-void InertiaReachPass::Run(FieldSet& fields, Size reach, const ffglex::FFGLScreenQuad& quad) {
-  struct Draw {
-    GLuint source;
-    RenderTarget& target;
-    float dx, dy;
-    int radius;
-    int blocks;
-    float fromPhysics;
-  };
-  RenderTarget& across = fields.InertiaReachAcross();
-  RenderTarget& blocks = fields.InertiaReach();
-  const Draw draws[2] = {
-      {fields.PhysicsPair().Read().TextureName(), across, 1.f, 0.f, reach.width, across.Width(), 1.f},
-      {across.TextureName(), blocks, 0.f, 1.f, reach.height, blocks.Height(), 0.f}};
-  for (const Draw& draw : draws) {
-    program_.Draw(draw.target, quad, [&](ffglex::FFGLShader& shader, PassTextures& textures) {
-      textures.Bind("srcTex", 0, draw.source);
-      shader.Set("direction", draw.dx, draw.dy);
-      shader.Set("radius", draw.radius);
-      shader.Set("blocks", draw.blocks);
-      shader.Set("fromPhysics", draw.fromPhysics);
-    });
-  }
 }
 
 }  // namespace fx

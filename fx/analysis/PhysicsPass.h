@@ -26,8 +26,8 @@ class PhysicsPass {
   AnalysisProgram program_;
 };
 
-// The spring displacement low-passed at field resolution, for outputs too big to take
-// the nine taps per pixel.
+// The spring displacement low-passed at field resolution, over nine taps 0.04 of the
+// frame height around each texel; the main pass reads it to move the effect with the body.
 class InertiaPass {
  public:
   bool Compile();
@@ -35,27 +35,6 @@ class InertiaPass {
 
   // `aspectYX`: frame height over width.
   void Run(FieldSet& fields, float aspectYX, const ffglex::FFGLScreenQuad& quad);
-
- private:
-  AnalysisProgram program_;
-};
-
-// The largest spring displacement within reach of the low-pass taps that the main pass
-// takes itself (outputs that are not big), per block of field texels, so that it can
-// leave the taps out where they can only give no displacement. Two draws: across into
-// the field set's across target, then down.
-// How far the main wrapper's low-pass taps (0.04 of the frame height around a pixel, on
-// a round spiral) and their linear filtering reach into a field of `field` texels, across
-// and down, for a frame `heightOverWidth` high.
-Size InertiaTapReach(Size field, double heightOverWidth);
-
-class InertiaReachPass {
- public:
-  bool Compile();
-  void Release() { program_.Release(); }
-
-  // `reach`: how far the taps and their filtering reach, in field texels across and down.
-  void Run(FieldSet& fields, Size reach, const ffglex::FFGLScreenQuad& quad);
 
  private:
   AnalysisProgram program_;

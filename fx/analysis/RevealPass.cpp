@@ -14,16 +14,15 @@ void RevealPass::Release() {
   failed_ = false;
 }
 
-void RevealPass::Run(PingPongPair& reveal, PingPongPair& stabilised, float threshold,
-                     float decay, const ffglex::FFGLScreenQuad& quad) {
+void RevealPass::Run(PingPongPair& reveal, const PingPongPair& stabilised,
+                     const RenderTarget& changed, float decay,
+                     const ffglex::FFGLScreenQuad& quad) {
   const RenderTarget& target = reveal.Write();
   const bool warm = !reveal.IgnoresHistory() && !stabilised.IgnoresHistory();
   program_.Draw(target, quad, [&](ffglex::FFGLShader& shader, PassTextures& textures) {
-    textures.Bind("curTex", 0, stabilised.Read().TextureName());
-    textures.Bind("prevTex", 1, stabilised.Write().TextureName());
+    textures.Bind("changedTex", 0, changed.TextureName());
     textures.Bind("histTex", 2, reveal.Read().TextureName());
     shader.Set("texel", 1.f / float(target.Width()), 1.f / float(target.Height()));
-    shader.Set("thr", threshold);
     shader.Set("decay", decay);
     shader.Set("warm", warm ? 1.f : 0.f);
   });

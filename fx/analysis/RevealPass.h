@@ -13,11 +13,11 @@ class RevealPass {
   bool EnsureBuilt();
   void Release();
 
-  // Draws into the reveal pair's next member from the stabilised pair's two newest
-  // frames, flips it and counts its warm-up down. The history starts once both pairs
-  // are past their warm-up.
-  void Run(PingPongPair& reveal, PingPongPair& stabilised, float threshold, float decay,
-           const ffglex::FFGLScreenQuad& quad);
+  // Draws into the reveal pair's next member from the texels that changed between the
+  // stabilised pair's two newest frames, flips it and counts its warm-up down. The
+  // history starts once both pairs are past their warm-up.
+  void Run(PingPongPair& reveal, const PingPongPair& stabilised, const RenderTarget& changed,
+           float decay, const ffglex::FFGLScreenQuad& quad);
 
  private:
   AnalysisProgram program_;

@@ -36,9 +36,12 @@ bool StabStage::Prepare(const Request& request) {
 
 GLuint StabStage::Run(const PassValues& values, const ffglex::FFGLScreenQuad& quad) {
   if (!stabReady_) return values.hostInput;
-  stabilisation_.Run(stabilised_, values.hostInput, values.amin, quad);
-  if (revealActive_ && reveal_.Exists() && revealPass_.EnsureBuilt())
-    revealPass_.Run(reveal_, stabilised_, values.threshold, values.decay, quad);
+  const bool reveal = revealActive_ && reveal_.Exists() && revealPass_.EnsureBuilt();
+  const GLuint framebuffer = reveal ? changed_.FramebufferFor(stabilised_)
+                                    : stabilised_.Write().FramebufferName();
+  stabilisation_.Run(stabilised_, framebuffer, values.hostInput, values.amin, values.threshold,
+                     quad);
+  if (reveal) revealPass_.Run(reveal_, stabilised_, changed_.Target(), values.decay, quad);
   return stabilised_.Read().TextureName();
 }
 
@@ -47,6 +50,7 @@ bool StabStage::EnsureStabilised(const Request& request) {
                                         request.render, request.scaled);
   if (size == size_ && stabilised_.Exists()) return true;
   reveal_.Release();
+  changed_.Release();
   reveal_.RestartWarmup();
   size_ = RecreateCleared(stabilised_, size, GL_RGBA8) ? size : Size{};
   return stabilised_.Exists();
@@ -57,7 +61,10 @@ void StabStage::EnsureReveal() {
   // Half floats for the history: in 8 bits a trail stops fading where one frame's decay
   // is less than half a step, and leaves a ghost for good. Two channels take the room
   // four 8-bit ones did.
-  if (!RecreateCleared(reveal_, RevealSize(size_), GL_RG16F)) reveal_.Release();
+  if (!RecreateCleared(reveal_, RevealSize(size_), GL_RG16F) || !changed_.Create(stabilised_)) {
+    reveal_.Release();
+    changed_.Release();
+  }
   reveal_.RestartWarmup();
 }
 
@@ -65,6 +72,7 @@ void StabStage::Release() {
   stabilisation_.Release();
   revealPass_.Release();
   stabilised_.Release();
+  changed_.Release();
   reveal_.Release();
   size_ = Size{};
   stabActive_ = revealActive_ = stabReady_ = false;

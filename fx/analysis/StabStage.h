@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "ChangedTexels.h"
 #include "RevealPass.h"
 #include "SizeRules.h"
 #include "StabilisationPass.h"
@@ -27,7 +28,7 @@ class StabStage {
   struct PassValues {
     GLuint hostInput = 0;
     float amin = 1.f;       // stabilisation: the weight small alpha changes follow
-    float threshold = 0.f;  // reveal: the change a texel needs to count
+    float threshold = 0.f;  // reveal: the change a texel needs to count (ChangedTexels)
     float decay = 0.f;      // reveal: the trail's factor for this frame
   };
 
@@ -57,6 +58,7 @@ class StabStage {
   bool revealActive_ = false;
   bool stabReady_ = false;
   PingPongPair stabilised_;
+  ChangedTexels changed_;  // with the reveal pair
   PingPongPair reveal_;
   Size size_;
 };

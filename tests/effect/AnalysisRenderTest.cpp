@@ -1,6 +1,7 @@
 // The analysis fields at work in Tesk PaneDrop, through plugMain with the context check
-// after every call: motion reveal limits the effect to what moves, and parameters and
-// times that are not numbers leave no trace once sane values return.
+// after every call: motion reveal limits the effect to what moves, the effect rides a
+// moving body with its lag, and parameters and times that are not numbers leave no trace
+// once sane values return.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -172,6 +173,33 @@ TEST_F(AnalysisRender, TrailsFadeOutOnceThePictureStandsStill) {
         }
       EXPECT_EQ(differing, 0) << "pixels off the input by up to " << largest * 255 << "/255";
     }
+}
+
+TEST_F(AnalysisRender, TheEffectRidesTheBodyItsSpringMovesAndNothingElse) {
+  // A keyed square runs right a pixel every other frame, then stops dead: its spring swings past
+  // and the effect near it rides along with Inertia 2, while far from its path nothing
+  // moves the picture and Inertia changes nothing.
+  Renderer riding(*plugin_, {{"Scope", "Person"}, {"Inertia", "2"}});
+  Renderer still(*plugin_, {{"Scope", "Person"}, {"Inertia", "0"}});
+  std::vector<float> a, b;
+  int left = 10;
+  for (int frame = 0; frame < 40; ++frame) {
+    if (frame < 30 && frame % 2 == 1) ++left;
+    const host::Image picture = CheckedSquare(left, true);
+    a = riding.Frame(picture, frame / 30.0);
+    b = still.Frame(picture, frame / 30.0);
+  }
+  float nearBody = 0;
+  for (uint32_t y = 0; y < kSize.height; ++y)
+    for (uint32_t x = 0; x < kSize.width; ++x) {
+      const uint32_t row = kSize.height - 1 - y;
+      const bool farFromPath = row < 8 || row >= 48;
+      if (farFromPath)
+        ASSERT_LE(LargestDifference(a, b, x, y), kStep) << "far from the path, " << x << "," << y;
+      else
+        nearBody = std::max(nearBody, LargestDifference(a, b, x, y));
+    }
+  EXPECT_GT(nearBody, 0.1f);
 }
 
 TEST_F(AnalysisRender, NonNumbersInParametersAndTimeLeaveNoTraceAfterASecond) {

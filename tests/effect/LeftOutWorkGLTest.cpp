@@ -1,12 +1,11 @@
-// What the main pass leaves out never shows: drawn with the tile pass's sets of panes, and
-// with the inertia taps left out where the reach of the spring displacement says nothing
-// moves, PaneDrop's main program gives the picture it gives without either. Run on pane
-// tables from the real pre pass, with a subject in the mask and one displaced spot in the
-// physics field.
+// What the main pass leaves out never shows: drawn with the tile pass's sets of panes,
+// PaneDrop's main program gives the picture it gives without them. Run on pane tables
+// from the real pre pass, with a subject in the mask and one displaced spot in the physics
+// and inertia fields.
 #include "EffectParameters.h"
 #include "GLTestSupport.h"
 #include "PaneDropShaders.h"
-#include "PhysicsPass.h"
+#include "SizeRules.h"
 
 #include <algorithm>
 #include <bitset>
@@ -29,11 +28,8 @@ constexpr fx::Size kLargeFrame{768, 384};
 // Half a step of an 8-bit output. A floor shadow left out of a tile is weaker than 1e-3
 // there and darkens by less than 5e-4.
 constexpr double kTolerance = 0.5 / 255;
-// The dead zone of the inertia low-pass starts at 0.0015; the taps are left out below this.
-constexpr double kStill = 0.0012;
-
-// The spring displacement: a spot of 0.25 around the middle of the picture with a hard
-// edge, so that taps reaching into it from outside move the pixel.
+// The spring displacement, and the inertia low-pass of it: a spot of 0.25 around the middle
+// of the picture with a hard edge.
 std::array<float, 2> Displacement(double u, double v) {
   const double d = std::hypot((u - 0.5) * 2, v - 0.45) < 0.25 ? 0.05 : 0.0;
   return {float(d), float(-0.6 * d)};
@@ -75,7 +71,7 @@ class LeftOutWork : public gltest::GLTest {
     tiles_ = gltest::EffectProgram(shaders.tiles);
     ASSERT_NE(tiles_->id, 0u) << tiles_->log;
 
-    std::vector<float> picture, mask, physics;
+    std::vector<float> picture, mask, physics, inertia;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         // Checks of 6 pixels, where a displacement of a pixel shows.
@@ -91,30 +87,12 @@ class LeftOutWork : public gltest::GLTest {
         mask.insert(mask.end(), {in, in, in, 0.5f});
         const auto d = Displacement(u, v);
         physics.insert(physics.end(), {0, 0, d[0], d[1]});
+        inertia.insert(inertia.end(), {d[0], d[1], 0, 1});
       }
     input_ = std::make_unique<FloatTexture>(kWidth, kHeight, picture, GL_LINEAR);
     mask_ = std::make_unique<FloatTexture>(kFieldWidth, kFieldHeight, mask, GL_LINEAR);
     physics_ = std::make_unique<FloatTexture>(kFieldWidth, kFieldHeight, physics, GL_LINEAR);
-    reach_ = std::make_unique<FloatTexture>(kFieldWidth, kFieldHeight, ReachModel());
-  }
-
-  // The largest displacement in the box the engine's reach pass covers around each texel.
-  std::vector<float> ReachModel() {
-    const fx::Size reach =
-        fx::InertiaTapReach({kFieldWidth, kFieldHeight}, double(kHeight) / kWidth);
-    std::vector<float> texels;
-    for (int y = 0; y < kFieldHeight; ++y)
-      for (int x = 0; x < kFieldWidth; ++x) {
-        float largest = 0;
-        for (int j = std::max(0, y - reach.height); j <= std::min(kFieldHeight - 1, y + reach.height); ++j)
-          for (int i = std::max(0, x - reach.width); i <= std::min(kFieldWidth - 1, x + reach.width); ++i) {
-            const auto d = Displacement((i + 0.5) / kFieldWidth, (j + 0.5) / kFieldHeight);
-            largest = std::max(largest, std::hypot(d[0], d[1]));
-          }
-        stillTexels_ += largest <= kStill;
-        texels.insert(texels.end(), {largest, 0, 0, 1});
-      }
-    return texels;
+    inertia_ = std::make_unique<FloatTexture>(kFieldWidth, kFieldHeight, inertia, GL_LINEAR);
   }
 
   void Send(const Program& program, const Settings& settings, float time, fx::Size frame) const {
@@ -122,8 +100,8 @@ class LeftOutWork : public gltest::GLTest {
   }
 
   // The main pass at `settings` and `time` on a frame of `frame` pixels, with or without the
-  // tiles and the reach; the tiles drawn are left in `tiles_drawn`.
-  std::vector<float> Draw(const Settings& settings, float time, bool tiles, bool reach,
+  // tiles; the tiles drawn are left in `tiles_drawn`.
+  std::vector<float> Draw(const Settings& settings, float time, bool tiles,
                           std::vector<float>* tilesDrawn = nullptr,
                           fx::Size frame = {kWidth, kHeight}) const {
     FloatTarget table(40, 5);
@@ -136,22 +114,20 @@ class LeftOutWork : public gltest::GLTest {
 
     Send(*main_, settings, time, frame);
     SetUniform(*main_, "fxTilesReady", tiles ? 1.f : 0.f);
-    SetUniform(*main_, "fxInertiaReachReady", reach ? 1.f : 0.f);
     FloatTarget target(frame.width, frame.height);
-    std::vector<GLuint> textures(14, 0);
+    std::vector<GLuint> textures(16, 0);
     textures[0] = input_->id;
     textures[1] = mask_->id;
     textures[4] = table.texture.id;
     textures[5] = physics_->id;
     textures[7] = tileTarget.texture.id;
-    textures[13] = reach_->id;
+    textures[15] = inertia_->id;
     gltest::DrawQuad(*main_, target, textures);
     return target.Read();
   }
 
   std::unique_ptr<Program> main_, pre_, tiles_;
-  std::unique_ptr<FloatTexture> input_, mask_, physics_, reach_;
-  int stillTexels_ = 0;
+  std::unique_ptr<FloatTexture> input_, mask_, physics_, inertia_;
 };
 
 TEST_F(LeftOutWork, TilesLeaveOutOnlyPanesThatCannotShow) {
@@ -173,8 +149,8 @@ TEST_F(LeftOutWork, TilesLeaveOutOnlyPanesThatCannotShow) {
     for (const fx::Size frame : {fx::Size{kWidth, kHeight}, kLargeFrame}) {
       SCOPED_TRACE(frame.width);
       std::vector<float> tiles;
-      const std::vector<float> tiled = Draw(settings, c.time, true, false, &tiles, frame);
-      EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, false, nullptr, frame)), kTolerance);
+      const std::vector<float> tiled = Draw(settings, c.time, true, &tiles, frame);
+      EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, nullptr, frame)), kTolerance);
 
       const int count = int(settings.at("Count"));
       for (size_t t = 0; t < tiles.size(); t += 4) {
@@ -199,8 +175,8 @@ TEST_F(LeftOutWork, TilesKeepOnlyTheShadowsThatCanBeTheStrongest) {
   const fx::Size frame = kLargeFrame;
   const float time = 2.4f;  // most strips rest on the floor
   std::vector<float> tiles;
-  const std::vector<float> tiled = Draw(settings, time, true, false, &tiles, frame);
-  EXPECT_LE(LargestDifference(tiled, Draw(settings, time, false, false, nullptr, frame)), kTolerance);
+  const std::vector<float> tiled = Draw(settings, time, true, &tiles, frame);
+  EXPECT_LE(LargestDifference(tiled, Draw(settings, time, false, nullptr, frame)), kTolerance);
 
   // In the band above the floor every strip's shadow reaches; few are kept per tile.
   const int tilesAcross = frame.width / kTileSide;
@@ -212,21 +188,6 @@ TEST_F(LeftOutWork, TilesKeepOnlyTheShadowsThatCanBeTheStrongest) {
     }
   EXPECT_GT(mostShadows, 0u);
   EXPECT_LE(mostShadows, 8u);
-}
-
-TEST_F(LeftOutWork, InertiaTapsAreLeftOutOnlyWhereNothingMoves) {
-  ASSERT_GT(stillTexels_, kFieldWidth * kFieldHeight / 2) << "the taps are left out somewhere";
-  for (const float inertia : {1.f, 2.f}) {
-    SCOPED_TRACE(inertia);
-    Settings settings = PaneDropDefaults();
-    settings["Inertia"] = inertia;
-    settings["Mix"] = 0.5f;  // the displaced picture shows between the panes too
-    const std::vector<float> withReach = Draw(settings, 1.3f, false, true);
-    EXPECT_LE(LargestDifference(withReach, Draw(settings, 1.3f, false, false)), kTolerance);
-    settings["Inertia"] = 0;
-    EXPECT_GT(LargestDifference(withReach, Draw(settings, 1.3f, false, false)), 0.1)
-        << "the spot's displacement shows";
-  }
 }
 
 // A shatter cell shows only where its seed wins the nearest-seed search around the point
@@ -244,8 +205,8 @@ TEST_F(LeftOutWork, TilesKeepOnlyTheCellsThatCanWinTheSeedSearch) {
     SCOPED_TRACE(c.what);
     const Settings settings = SceneSettings(c);
     std::vector<float> tiles;
-    const std::vector<float> tiled = Draw(settings, c.time, true, false, &tiles, frame);
-    EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, false, nullptr, frame)), kTolerance);
+    const std::vector<float> tiled = Draw(settings, c.time, true, &tiles, frame);
+    EXPECT_LE(LargestDifference(tiled, Draw(settings, c.time, false, nullptr, frame)), kTolerance);
 
     size_t cells = 0;
     for (size_t t = 0; t < tiles.size(); t += 4)

@@ -46,11 +46,10 @@ inline void SendPaneDropFrame(const gltest::Program& program, const Settings& se
   gltest::SetUniform(program, "resolution", float(frame[0]), float(frame[1]));
   gltest::SetUniform(program, "maxUV", 1.f, 1.f);
   gltest::SetUniform(program, "fieldTexel", 1.f / field[0], 1.f / field[1]);
-  gltest::SetUniform(program, "fxInertiaPre", 0.f);
   gltest::SetUniform(program, "preTexel", 1.f / 40, 1.f / 5);
   gltest::SetUniform(program, "fxTileSide", 16.f);
   for (const auto& [name, unit] :
        {std::pair{"inputTexture", 0}, {"maskField", 1}, {"motionField", 3}, {"preTex", 4},
-        {"physField", 5}, {"revealField", 6}, {"tileTex", 7}, {"inertiaReach", 13}})
+        {"physField", 5}, {"revealField", 6}, {"tileTex", 7}, {"inertiaField", 15}})
     gltest::SetSampler(program, name, unit);
 }

@@ -1,8 +1,8 @@
 // PaneDrop's main program compiled for a frame's settings (its mode, and what Frost 0,
 // Volume_3D 0, Inertia 0 and motion reveal off leave out) draws what the general program
 // draws with the same settings: both are run on pane tables from the real pre pass, with
-// a subject in the mask, a displacement in the physics field and motion in the reveal
-// field, so every path a define removes would show if it drifted.
+// a subject in the mask, a displacement in the physics and inertia fields and motion in
+// the reveal field, so every path a define removes would show if it drifted.
 #include "EffectParameters.h"
 #include "GLTestSupport.h"
 #include "PICT_PaneDrop.h"
@@ -71,6 +71,9 @@ class Specialised : public gltest::GLTest {
     physics_ = Field([](float u, float v) {
       return std::array<float, 4>{0, 0, 0.015f * std::sin(6 * v), -0.012f * u};
     });
+    inertia_ = Field([](float u, float v) {
+      return std::array<float, 4>{0.015f * std::sin(6 * v), -0.012f * u, 0, 1};
+    });
     reveal_ = Field([](float, float v) { return std::array<float, 4>{v, 0, 0, 0}; });
   }
 
@@ -92,15 +95,19 @@ class Specialised : public gltest::GLTest {
     gltest::DrawQuad(*pre_, table, {input_->id, mask_->id, 0, 0, 0, physics_->id});
     Send(program, settings, time);
     FloatTarget target(kWidth, kHeight);
-    gltest::DrawQuad(program, target,
-                     {input_->id, mask_->id, 0, 0, table.texture.id, physics_->id, reveal_->id});
+    std::vector<GLuint> textures(16, 0);
+    for (const auto& [unit, texture] :
+         {std::pair{0, input_->id}, {1, mask_->id}, {4, table.texture.id}, {5, physics_->id},
+          {6, reveal_->id}, {15, inertia_->id}})
+      textures[unit] = texture;
+    gltest::DrawQuad(program, target, textures);
     return target.Read();
   }
 
   std::string mainCode_;
   std::unique_ptr<Program> general_, pre_;
   std::vector<fx::Specialisation> specialisations_;
-  std::unique_ptr<FloatTexture> input_, mask_, physics_, reveal_;
+  std::unique_ptr<FloatTexture> input_, mask_, physics_, reveal_, inertia_;
 };
 
 TEST_F(Specialised, EveryVariantDrawsAsTheGeneralProgram) {

@@ -133,31 +133,27 @@ TEST_F(ShaderVariants, MainWrapperMovesTheEffectWithTheGatedLimitedInertialLag) 
   ASSERT_NE(program->id, 0u) << program->log;
   SetUniform(*program, "resolution", 64.0f, 36.0f);
   SetUniform(*program, "maxUV", 0.5f, 0.5f);
-  SetSampler(*program, "physField", 1);
-  SetSampler(*program, "inertiaField", 2);
+  SetSampler(*program, "inertiaField", 1);
 
   struct Case {
     const char* what;
-    float dx, dy, inertia, prepared;
+    float dx, dy, inertia;
     float expectedX, expectedY;
   };
   const Case cases[] = {
-      {"longer than 0.02: limited to 0.02", 0.03f, 0.04f, 1, 0, -0.012f, -0.016f},
-      {"shorter than 0.0015: no effect", 0.001f, 0, 1, 0, 0, 0},
-      {"between: gated by smoothstep(0.0015, 0.005, 0.003), times Inertia 2", 0.003f, 0, 2, 0,
+      {"longer than 0.02: limited to 0.02", 0.03f, 0.04f, 1, -0.012f, -0.016f},
+      {"shorter than 0.0015: no effect", 0.001f, 0, 1, 0, 0},
+      {"between: gated by smoothstep(0.0015, 0.005, 0.003), times Inertia 2", 0.003f, 0, 2,
        -0.003f * 0.3935860f * 2, 0},
-      {"Inertia 0 leaves fxUV at i_uv", 0.03f, 0.04f, 0, 0, 0, 0},
-      {"prepared field (0, 0.01) read instead of the taps", 0.03f, 0.04f, 1, 1, 0, -0.01f},
+      {"Inertia 0 leaves fxUV at i_uv", 0.03f, 0.04f, 0, 0, 0},
   };
   const auto input = Texel(0, 0, 0, 1);
-  const auto prepared = Texel(0, 0.01f, 0, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto physics = Texel(0, 0, c.dx, c.dy);  // a body displaced evenly everywhere
+    const auto lowPass = Texel(c.dx, c.dy, 0, 1);  // a body displaced evenly everywhere
     SetUniform(*program, "Inertia", c.inertia);
-    SetUniform(*program, "fxInertiaPre", c.prepared);
     FloatTarget target(1, 1);
-    gltest::DrawQuad(*program, target, {input->id, physics->id, prepared->id});
+    gltest::DrawQuad(*program, target, {input->id, lowPass->id});
     ExpectPixel(target.Read(), 0, {c.expectedX, c.expectedY, 0, 1});
   }
 }

@@ -113,7 +113,7 @@ TEST(AssembleEffectShaders, MainVariantStacksDeclarationsSafeMathLibraryBodyAndW
   ExpectInOrder(main, {
       "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 1\n"
       "#define FX_BRAND 0\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
-      "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n" + std::string(kSafeMathStart),
+      "uniform sampler2D inertiaField;\n" + std::string(kSafeMathStart),
       // The safe versions themselves call the built-ins.
       "float fxPow( float x, float y ) { return pow( max( x, 1e-30 ), y ); }",
       kLibraryStart,

@@ -1,5 +1,5 @@
 // The spring displacement low-passed over nine taps on a golden-angle spiral, round in
-// aspect space; the main pass of big outputs reads it instead of taking the taps itself.
+// aspect space; the main pass reads it to move the effect with the body.
 uniform sampler2D physTex;
 uniform float aspYX;
 

@@ -63,6 +63,31 @@ TEST_F(MaskField, SourcesOnATransparentAndAnOpaquePicture) {
   }
 }
 
+TEST_F(MaskField, WholeFrameGivesTheFieldsOfAnOpaquePictureUnderAlpha) {
+  // The whole frame draws single samples in place of the blurs; an opaque picture under
+  // the alpha source runs the blurs and must give the same fields, frame after frame
+  // through the smoothing, as both then cover everything.
+  Rig alpha(fx::Size{kWidth, kHeight});
+  for (int frame = 0; frame < 4; ++frame) {
+    FloatTexture input(kWidth, kHeight, Picture(kWidth, kHeight, [&](int x, int y) {
+      const float r = float((x * 7 + y * 3 + frame * 11) % 23) / 22.f;
+      return Texel{r, 1.f - r, float((x + frame) % 5) / 4.f, 1.f};
+    }));
+    fx::MaskPass::Inputs in;
+    in.input = input.id;
+    in.amin = fx::EdgeSmoothingWeight(0.8f, 1.f / 60.f);
+    alpha.mask.Run(alpha.fields, in, alpha.quad);
+    in.maskMode = fx::MaskPass::kWholeFrame;
+    rig_->mask.Run(rig_->fields, in, rig_->quad);
+
+    const Readback expected(alpha.fields.MaskPair().Read());
+    const Readback wholeFrame(rig_->fields.MaskPair().Read());
+    for (size_t i = 0; i < expected.rgba.size(); ++i)
+      ASSERT_EQ(wholeFrame.rgba[i], expected.rgba[i])
+          << "frame " << frame << ", texel " << i / 4 << ", channel " << i % 4;
+  }
+}
+
 TEST_F(MaskField, LumaKeyHasASoftBandAroundTheKey) {
   // Opaque greys: key 0.12 takes nothing below 0.08 and everything above 0.16.
   for (const float grey : {0.05f, 0.08f, 0.1f, 0.12f, 0.14f, 0.16f, 0.3f}) {

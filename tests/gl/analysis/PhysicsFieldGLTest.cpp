@@ -5,7 +5,6 @@
 
 #include "AnalysisParams.h"
 #include "AnalysisRig.h"
-#include "Scopes.h"
 
 namespace {
 
@@ -135,53 +134,6 @@ TEST_F(PhysicsField, TheSpringOvershootsByAboutAThirdAndSettlesAtAnyFrameInterva
     }
     EXPECT_LT(std::abs(last), 0.01f * start) << "interval " << interval;
   }
-}
-
-TEST_F(PhysicsField, TheInertiaReachIsTheLargestDisplacementAroundEachBlock) {
-  // Two displaced texels in a field at rest, |D| 0.05 and 0.002, and taps reaching 3
-  // texels across and 5 down.
-  struct Spot {
-    int x, y;
-    float dx, dy;
-  };
-  const Spot spots[] = {{30, 20, 0.03f, -0.04f}, {33, 12, 0.f, 0.002f}};
-  std::vector<float> texels(size_t(kFieldWidth) * kFieldHeight * 4, 0.f);
-  for (const Spot& spot : spots) {
-    float* texel = &texels[(size_t(spot.y) * kFieldWidth + spot.x) * 4];
-    texel[2] = spot.dx;
-    texel[3] = spot.dy;
-  }
-  {
-    ffglex::Scoped2DTextureBinding bind(rig_->fields.PhysicsPair().Read().TextureName());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kFieldWidth, kFieldHeight, GL_RGBA, GL_FLOAT, texels.data());
-  }
-  fx::InertiaReachPass pass;
-  ASSERT_TRUE(pass.Compile());
-  pass.Run(rig_->fields, fx::Size{3, 5}, rig_->quad);
-  pass.Release();
-
-  // A texel belongs to the block its position falls in; a spot counts for a block when
-  // the taps from one of the block's texels reach it.
-  const Readback reach(rig_->fields.InertiaReach());
-  ASSERT_EQ(reach.width, 15);
-  ASSERT_EQ(reach.height, 5);
-  const auto reaches = [](int spot, int block, int blocks, int texels, int radius) {
-    for (int t = 0; t < texels; ++t)
-      if (t * blocks / texels == block && std::abs(t - spot) <= radius) return true;
-    return false;
-  };
-  int reached = 0;
-  for (int y = 0; y < reach.height; ++y)
-    for (int x = 0; x < reach.width; ++x) {
-      float expected = 0;
-      for (const Spot& spot : spots)
-        if (reaches(spot.x, x, reach.width, kFieldWidth, 3) &&
-            reaches(spot.y, y, reach.height, kFieldHeight, 5))
-          expected = std::max(expected, std::hypot(spot.dx, spot.dy));
-      reached += expected > 0;
-      ASSERT_NEAR(reach.At(x, y)[0], expected, 1e-4) << x << ", " << y;
-    }
-  EXPECT_EQ(reached, 8);  // two blocks across, four down
 }
 
 }  // namespace

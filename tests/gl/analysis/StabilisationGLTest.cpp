@@ -1,6 +1,7 @@
 // The stab stage on small inputs: the smoothed alpha against a model of the blend with
 // 8-bit storage, the warm-up, the colour a vanishing pixel keeps, and the stabilised
 // copy covering the whole allocated input.
+#include <algorithm>
 #include <cmath>
 
 #include "AnalysisParams.h"
@@ -142,6 +143,42 @@ TEST_F(Stabilisation, CoversTheWholeAllocatedInputSoMaxUVKeepsItsMeaning) {
       for (int c = 0; c < 4; ++c)
         EXPECT_NEAR(out.At(x, y)[c], texels[(size_t(y) * kSize + x) * 4 + c], kStep)
             << x << "," << y;
+}
+
+TEST_F(Stabilisation, RevealCountsTheChangedTexelsAmongTheNineAroundEach) {
+  // Opaque grey, then the same with a scatter of texels (corners and edges among them)
+  // turned much lighter. A texel shows fresh motion by how many of the nine around it
+  // changed, texels outside the picture repeating the edge: smoothstep(2.5, 5, count).
+  auto changed = [](int x, int y) { return (x * 3 + y * 5) % 7 < 3 || (x == 0 && y == 0); };
+  auto frame = [&](bool moved) {
+    FloatTexture input(kSize, kSize, Picture(kSize, kSize, [&](int x, int y) {
+      const float grey = moved && changed(x, y) ? 0.8f : 0.2f;
+      return Texel{grey, grey, grey, 1};
+    }));
+    fx::StabStage::Request request = PersonRequest();
+    request.revealWanted = true;
+    EXPECT_TRUE(rig_->stab.Prepare(request));
+    fx::StabStage::PassValues values;
+    values.hostInput = input.id;
+    values.amin = kAmin;
+    values.threshold = 0.074f;
+    values.decay = 0.9f;
+    rig_->stab.Run(values, rig_->quad);
+  };
+  for (int warmUp = 0; warmUp < 3; ++warmUp) frame(false);
+  frame(true);
+
+  const Readback reveal(rig_->stab.Reveal().Read());
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      int count = 0;
+      for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i)
+          count += changed(std::clamp(x + i, 0, kSize - 1), std::clamp(y + j, 0, kSize - 1));
+      const float fresh = float(analysis_test::Smoothstep(2.5, 5.0, count));
+      EXPECT_NEAR(reveal.At(x, y)[1], fresh, kStep) << x << "," << y << ": " << count << " changed";
+      EXPECT_GE(reveal.At(x, y)[0], fresh - kStep) << x << "," << y;
+    }
 }
 
 TEST_F(Stabilisation, StageSkipsWithoutPersonScopeOrSmoothingAndRunsForTheReveal) {
