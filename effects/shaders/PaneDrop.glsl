@@ -4,8 +4,9 @@
 
 // The effect's straight colour and coverage laid over the input by Mix, with the volume
 // shading by Volume_3D; valid premultiplied output. The input side is the input at the
-// pixel's own place (fxUV0), where the inertial lag that moves `uv` does not reach: at
-// Mix 0 the output is the input.
+// pixel's own place (fxUV0), which the lag that moves `uv` with the body leaves alone: at
+// Mix 0 the output is the input. (The body text must not name the engine's lag field, or
+// the engine takes the body for one that moves the picture itself.)
 vec4 finish( vec3 col, float alpha, vec2 uv )
 {
 	vec4 o = srcPM( fxUV0 / maxUV );
