@@ -6,8 +6,8 @@ namespace frei0r {
 
 double ClientClock::Next(double clientTime, double secondsPerUnit) {
   const double seconds = clientTime * secondsPerUnit;
-  last_ = std::isfinite(seconds) && std::fabs(seconds) <= kLongestTime ? seconds
-                                                                       : last_ + kNominalFrame;
+  lastUsable_ = std::isfinite(seconds) && std::fabs(seconds) <= kLongestTime;
+  last_ = lastUsable_ ? seconds : last_ + kNominalFrame;
   return last_;
 }
 

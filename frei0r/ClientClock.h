@@ -16,8 +16,11 @@ class ClientClock {
 
   // The host time in seconds for a client time given in units of `secondsPerUnit`.
   double Next(double clientTime, double secondsPerUnit);
+  // Whether the time Next was last given was used.
+  bool LastWasUsable() const { return lastUsable_; }
 
  private:
+  bool lastUsable_ = true;
   double last_ = -kNominalFrame;  // so that a first unusable time gives 0
 };
 

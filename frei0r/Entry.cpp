@@ -1,12 +1,9 @@
 // The frei0r entry points, the only symbols the library exports.
-#include <dlfcn.h>
-
 extern "C" {
 #include <frei0r.h>
 }
 
-#include <cstring>
-
+#include "ClientCaller.h"
 #include "FilterInstance.h"
 #include "ParameterMap.h"
 #include "PaneDropFilter.h"
@@ -26,16 +23,6 @@ namespace {
   return true;
 }();
 
-// ffmpeg's frei0r filter, in libavfilter, gives its time in milliseconds; the other
-// clients give seconds. The caller is known by the library its return address lies in.
-double SecondsPerUnit(const void* caller) {
-  Dl_info info{};
-  if (!caller || !dladdr(caller, &info) || !info.dli_fname) return 1.0;
-  const char* slash = std::strrchr(info.dli_fname, '/');
-  const char* file = slash ? slash + 1 : info.dli_fname;
-  return std::strncmp(file, "libavfilter", 11) == 0 ? 0.001 : 1.0;
-}
-
 frei0r::FilterInstance* Instance(f0r_instance_t instance) {
   return static_cast<frei0r::FilterInstance*>(instance);
 }
@@ -44,7 +31,7 @@ void Update(f0r_instance_t instance, double time, const void* caller, const uint
             uint32_t* out) {
   if (!instance) return;
   try {
-    Instance(instance)->Update(time, SecondsPerUnit(caller), in, out);
+    Instance(instance)->Update(time, frei0r::IdentifyCaller(caller), in, out);
   } catch (...) {
   }
 }

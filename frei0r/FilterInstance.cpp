@@ -1,6 +1,7 @@
 #include "FilterInstance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -15,6 +16,20 @@ namespace {
 std::mutex& EngineLock() {
   static std::mutex lock;
   return lock;
+}
+
+// Once per process, at the first time the client gives that cannot be used.
+void ReportUnusableTime(bool ffmpeg) {
+  static std::atomic<bool> reported{false};
+  if (reported.exchange(true)) return;
+  platform::LogLine(
+      ffmpeg ? "tesk_panedrop: ffmpeg gave no timestamp (it drops it at widths that are not a "
+               "multiple of 64 pixels), so the effect moves on 1/30 s per frame, not with the "
+               "video; for the video's own time pad the width (pad=ceil(iw/64)*64:ih, crop "
+               "back after the filter) or render with ffgl-render, see the README's ffmpeg "
+               "section"
+             : "tesk_panedrop: the client gave a frame without a usable time; the effect "
+               "moves on 1/30 s per frame there");
 }
 
 }  // namespace
@@ -49,26 +64,28 @@ double FilterInstance::GetParameter(int index) const {
   return ParameterMap::Effect().At(index) ? values_[size_t(index)].load() : 0.0;
 }
 
-void FilterInstance::Update(double clientTime, double secondsPerUnit, const uint32_t* in,
+void FilterInstance::Update(double clientTime, const ClientCaller& caller, const uint32_t* in,
                             uint32_t* out) {
   if (!in || !out) return;
-  const double hostTime = clock_.Next(clientTime, secondsPerUnit);
+  const double hostTime = clock_.Next(clientTime, SecondsPerUnit(caller));
+  if (!clock_.LastWasUsable()) ReportUnusableTime(caller.ffmpeg);
+  const int rowLength = RowLength(caller, width_);
   std::lock_guard<std::mutex> lock(EngineLock());
   if (!tried_) {
     tried_ = true;
     context_ = HeadlessContext::Create();
   }
-  if (!context_) return PassUnchanged(in, out);
+  if (!context_) return PassUnchanged(rowLength, in, out);
   HeadlessContext::Current current(*context_);
   if (!current.Made()) {
     if (!reportedNotCurrent_)
       platform::LogLine("tesk_panedrop: its GL context cannot be made current on this thread "
                         "(another API's context is current?); frames pass unchanged");
     reportedNotCurrent_ = true;
-    return PassUnchanged(in, out);
+    return PassUnchanged(rowLength, in, out);
   }
-  if (!Ready()) return PassUnchanged(in, out);
-  Render(hostTime, in, out);
+  if (!Ready()) return PassUnchanged(rowLength, in, out);
+  Render(hostTime, rowLength, in, out);
 }
 
 bool FilterInstance::Ready() {
@@ -92,10 +109,10 @@ bool FilterInstance::Ready() {
   return false;
 }
 
-void FilterInstance::Render(double hostTime, const uint32_t* in, uint32_t* out) {
+void FilterInstance::Render(double hostTime, int rowLength, const uint32_t* in, uint32_t* out) {
   SendParameters();
   effect_->SetTime(hostTime);
-  transfer_.Upload(in);
+  transfer_.Upload(in, rowLength);
   FFGLTextureStruct input = transfer_.Input();
   FFGLTextureStruct* inputs[] = {&input};
   const ProcessOpenGLStruct frame{1, inputs, transfer_.OutputFramebuffer()};
@@ -107,9 +124,9 @@ void FilterInstance::Render(double hostTime, const uint32_t* in, uint32_t* out) 
     result = effect_->ProcessOpenGL(frame);
   }
   if (result == FF_SUCCESS)
-    transfer_.Read(out);
+    transfer_.Read(out, rowLength);
   else
-    PassUnchanged(in, out);
+    PassUnchanged(rowLength, in, out);
   ReportGLErrors();
 }
 
@@ -132,8 +149,12 @@ void FilterInstance::ReportGLErrors() {
   }
 }
 
-void FilterInstance::PassUnchanged(const uint32_t* in, uint32_t* out) const {
-  if (in != out) std::copy(in, in + size_t(width_) * size_t(height_), out);
+void FilterInstance::PassUnchanged(int rowLength, const uint32_t* in, uint32_t* out) const {
+  if (in == out) return;
+  for (size_t row = 0; row < size_t(height_); ++row) {
+    const uint32_t* from = in + row * size_t(rowLength);
+    std::copy(from, from + width_, out + row * size_t(rowLength));
+  }
 }
 
 }  // namespace frei0r

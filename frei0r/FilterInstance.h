@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ClientCaller.h"
 #include "ClientClock.h"
 #include "Effect.h"
 #include "FrameTransfer.h"
@@ -32,19 +33,19 @@ class FilterInstance {
   void SetParameter(int index, double value);
   double GetParameter(int index) const;
 
-  // One frame at `clientTime` (in units of `secondsPerUnit`). When GL cannot be had the
-  // frame passes unchanged.
-  void Update(double clientTime, double secondsPerUnit, const uint32_t* in, uint32_t* out);
+  // One frame at `clientTime`, in the time unit and row layout of `caller`. When GL
+  // cannot be had the frame passes unchanged.
+  void Update(double clientTime, const ClientCaller& caller, const uint32_t* in, uint32_t* out);
 
  private:
   // The effect and the frame transfer in the current context, made at the first update;
   // false when they cannot be made (tried once).
   bool Ready();
-  void Render(double hostTime, const uint32_t* in, uint32_t* out);
+  void Render(double hostTime, int rowLength, const uint32_t* in, uint32_t* out);
   void SendParameters();
   // Logs the first GL error an instance meets and clears the error flags.
   void ReportGLErrors();
-  void PassUnchanged(const uint32_t* in, uint32_t* out) const;
+  void PassUnchanged(int rowLength, const uint32_t* in, uint32_t* out) const;
 
   const int width_, height_;
   std::unique_ptr<std::atomic<double>[]> values_;

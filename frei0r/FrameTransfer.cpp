@@ -30,11 +30,13 @@ void FrameTransfer::Release() {
   quad_.Release();
 }
 
-void FrameTransfer::Upload(const uint32_t* clientFrame) {
+void FrameTransfer::Upload(const uint32_t* clientFrame, int rowLength) {
   {
     ffglex::Scoped2DTextureBinding bound(client_.TextureName());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, client_.Width(), client_.Height(), GL_RGBA,
                     GL_UNSIGNED_BYTE, clientFrame);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
   Convert(toInput_, client_, input_);
 }
@@ -44,10 +46,12 @@ FFGLTextureStruct FrameTransfer::Input() const {
   return {width, height, width, height, input_.TextureName()};
 }
 
-void FrameTransfer::Read(uint32_t* clientFrame) {
+void FrameTransfer::Read(uint32_t* clientFrame, int rowLength) {
   Convert(toClient_, output_, client_);
   ffglex::ScopedFBOBinding bound(client_.FramebufferName());
+  glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
   glReadPixels(0, 0, client_.Width(), client_.Height(), GL_RGBA, GL_UNSIGNED_BYTE, clientFrame);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 }
 
 void FrameTransfer::Convert(ffglex::FFGLShader& pass, const fx::RenderTarget& from,

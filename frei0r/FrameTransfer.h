@@ -22,14 +22,15 @@ class FrameTransfer {
   bool Create(int width, int height);
   void Release();
 
-  // The client's frame as the effect's input.
-  void Upload(const uint32_t* clientFrame);
+  // The client's frame, its rows `rowLength` pixels apart, as the effect's input.
+  void Upload(const uint32_t* clientFrame, int rowLength);
   FFGLTextureStruct Input() const;
   // Bound as the host's framebuffer (cleared to transparent black) while the effect draws.
   GLuint OutputFramebuffer() const { return output_.FramebufferName(); }
   void ClearOutput() { output_.Clear(); }
-  // The effect's output as the client's frame.
-  void Read(uint32_t* clientFrame);
+  // The effect's output as the client's frame, rows `rowLength` pixels apart (what lies
+  // between them is left as it is).
+  void Read(uint32_t* clientFrame, int rowLength);
 
  private:
   void Convert(ffglex::FFGLShader& pass, const fx::RenderTarget& from, fx::RenderTarget& to);

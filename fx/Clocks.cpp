@@ -32,6 +32,14 @@ bool StateClock::Update(double now, bool fresh) {
   return restart;
 }
 
+bool SeekWatch::Jumped(double now) {
+  if (!std::isfinite(now)) return false;
+  const bool jumped = started_ && (now < last_ || now - last_ > kMaxGap);
+  started_ = true;
+  last_ = now;
+  return jumped;
+}
+
 EchoRing::Capture EchoRing::Decide(double now, float interval, bool recreated) const {
   const double elapsed = lastCapture_ < 0.0 ? 1e9 : now - lastCapture_;
   if (lastCapture_ < 0.0 || elapsed < 0.0 || elapsed > kMaxPause || recreated)

@@ -53,6 +53,21 @@ class StateClock {
   float interval_ = FrameInterval::kDefault;
 };
 
+// Seeks of the host time: a frame whose time runs back, or ahead by more than kMaxGap
+// seconds, from the one before (a seek, a loop of the host's clock, frames that stopped
+// while the clock ran on). A time that is not a finite number is no time and passes.
+class SeekWatch {
+ public:
+  static constexpr double kMaxGap = StateClock::kMaxGap;
+
+  // True when `now` is a seek from the last time given.
+  bool Jumped(double now);
+
+ private:
+  double last_ = 0.0;
+  bool started_ = false;
+};
+
 // Ring of up to four echo slots captured at an interval, newest first when read.
 class EchoRing {
  public:

@@ -147,6 +147,7 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
     return FF_FAIL;
   const FFGLTextureStruct& input = *host.inputTextures[0];
   if (!fx::IsUsableInput(input) || !fx::CanDrawIntoBoundFramebuffer()) return FF_FAIL;
+  if (seeks_.Jumped(hostTime())) ForgetEarlierFrames();
   FrameValues frame;
   if (!SetUpFrame(input, frame)) return FF_FAIL;
 
@@ -180,6 +181,13 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   stageTimer_.FrameEnd();
   perfLog_.FrameEnd(frame.size.width, frame.size.height, frame.scale);
   return FF_SUCCESS;
+}
+
+void FXBase::ForgetEarlierFrames() {
+  fields_.Release();
+  stab_.Forget();
+  debris_.Forget();
+  frameInterval_ = fx::FrameInterval();
 }
 
 bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {

@@ -84,6 +84,10 @@ class FXBase : public ffglqs::Effect {
   // A parameter's value, or `fallback` when the effect has no such parameter.
   float ParamOr(const char* name, float fallback) const;
 
+  // After a seek of the host time: what the engine carried over from earlier input
+  // frames (fields, stabilisation and reveal, debris, the frame interval) starts anew, as
+  // in a new instance, so a frame after a seek does not depend on where the time came from.
+  void ForgetEarlierFrames();
   bool SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame);
   // Stabilises the input when due; the stabilised frame becomes the current input.
   void RunStabStage(const FFGLTextureStruct& input, FrameValues& frame);
@@ -150,4 +154,5 @@ class FXBase : public ffglqs::Effect {
   // Clocks; they survive teardown.
   fx::FrameInterval frameInterval_;
   fx::BarCounter bars_;
+  fx::SeekWatch seeks_;
 };

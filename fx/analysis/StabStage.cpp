@@ -71,6 +71,10 @@ void StabStage::EnsureReveal() {
 void StabStage::Release() {
   stabilisation_.Release();
   revealPass_.Release();
+  Forget();
+}
+
+void StabStage::Forget() {
   stabilised_.Release();
   changed_.Release();
   reveal_.Release();

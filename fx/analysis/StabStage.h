@@ -35,6 +35,9 @@ class StabStage {
   // The stabilisation program, built at GL initialisation.
   bool Compile() { return stabilisation_.Compile(); }
   void Release();
+  // Drops the targets and what they remember, keeping the programs: the next frame starts
+  // the stage as a new instance does.
+  void Forget();
 
   // Decides what runs this frame and sizes the targets. True when the stabilised pair
   // exists and the stabilisation pass may draw.

@@ -100,6 +100,12 @@ void DebrisSystem::Release() {
   prepared_ = fx::Size{};
 }
 
+void DebrisSystem::Forget() {
+  state_.Release();
+  particleTime_ = 0.f;
+  frameCount_ = 0;
+}
+
 float DebrisSystem::Aspect() const {
   return prepared_.height < 1 ? 1.7778f : float(prepared_.width) / float(prepared_.height);
 }

@@ -51,6 +51,8 @@ class DebrisSystem {
   void Run(const FrameInputs& inputs, const ffglex::FFGLScreenQuad& quad);
   // Releases programs, state and the output target; a failed build may be retried.
   void Release();
+  // Every piece gone and the particle clock back at 0, as in a new instance.
+  void Forget();
 
   const PieceState& State() const { return state_; }
   float ParticleTime() const { return particleTime_; }

@@ -206,6 +206,56 @@ TEST_F(FilterTest, UnusableTimesAndStepsBackKeepTheClockSound) {
   library_.destruct(instance);
 }
 
+// A keyed disc that moves across the frame with time: motion, inertia and debris all
+// have something to follow.
+Frame MovingFigure(unsigned width, unsigned height, double time) {
+  Frame frame(width, height, Rgba(0, 0, 0, 0));
+  const double cx = width * (0.2 + 0.6 * std::fmod(time * 0.4, 1.0)), cy = height * 0.5;
+  const double r = height * 0.3;
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = 0; x < width; ++x)
+      if (std::hypot(x - cx, y - cy) < r)
+        frame.pixels[size_t(y) * width + x] = Rgba(uint8_t(x * 255 / width), 160, 90, 255);
+  return frame;
+}
+
+// An editor that seeks hands an instance a time far from the last one. What the engine
+// carried over from the frames before (the person's smoothed mask, motion reveal, inertia,
+// debris) would then belong to another part of the video; after the seek the instance
+// must render what a new instance started there renders.
+TEST_F(FilterTest, AfterASeekFramesAreThoseOfAnInstanceStartedThere) {
+  constexpr unsigned kWidth = 96, kHeight = 54;
+  constexpr double kFps = 25.0;
+  const struct {
+    const char* what;
+    int playedFrom, seekTo;
+  } cases[] = {{"ahead", 0, 60}, {"back", 40, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    f0r_instance_t played = library_.construct(kWidth, kHeight);
+    f0r_instance_t started = library_.construct(kWidth, kHeight);
+    for (f0r_instance_t instance : {played, started}) {
+      library_.Set(instance, "Mode", kShatter);
+      library_.Set(instance, "Scope", 1.0);        // Person
+      library_.Set(instance, "Motion_Mode", 1.0);  // Motion
+      library_.Set(instance, "Material", 3.0 / 11.0);  // Solid
+      library_.Set(instance, "Debris", 0.8);
+    }
+    for (int frame = c.playedFrom; frame < c.playedFrom + 20; ++frame)
+      Render(played, MovingFigure(kWidth, kHeight, frame / kFps), frame / kFps);
+    for (int frame = c.seekTo; frame < c.seekTo + 5; ++frame) {
+      const Frame input = MovingFigure(kWidth, kHeight, frame / kFps);
+      const Frame afterSeek = Render(played, input, frame / kFps);
+      const Frame fresh = Render(started, input, frame / kFps);
+      size_t differing = 0;
+      for (size_t i = 0; i < fresh.pixels.size(); ++i) differing += afterSeek.pixels[i] != fresh.pixels[i];
+      EXPECT_EQ(differing, 0u) << "frame " << frame;
+    }
+    library_.destruct(played);
+    library_.destruct(started);
+  }
+}
+
 // GStreamer updates on its streaming thread and sets values and destructs from the
 // application's; MLT renders instances on several threads at once.
 TEST_F(FilterTest, UpdatesOnOneThreadWhileAnotherSetsAndDestructs) {

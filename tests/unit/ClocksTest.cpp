@@ -45,6 +45,28 @@ TEST(FrameInterval, RestartGivesTheDefaultOnce) {
   EXPECT_NEAR(interval.Seconds(), 0.02f, 1e-6f);
 }
 
+TEST(SeekWatch, JumpsAreStepsBackAndGapsOverASecond) {
+  struct Case {
+    const char* what;
+    std::vector<double> hostTimes;
+    std::vector<bool> jumped;
+  };
+  const Case cases[] = {
+      {"playback", {0.0, 0.04, 0.08}, {false, false, false}},
+      {"a host that never sends a time", {0.0, 0.0, 0.0}, {false, false, false}},
+      {"a step back", {2.0, 2.04, 1.0, 1.04}, {false, false, true, false}},
+      {"a step back below zero", {0.0, -0.08}, {false, true}},
+      {"ahead by a second, then by more", {1.0, 2.0, 3.5}, {false, false, true}},
+      {"no time is no seek", {1.0, NAN, 1.04, INFINITY, 0.5}, {false, false, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx::SeekWatch watch;
+    for (size_t i = 0; i < c.hostTimes.size(); ++i)
+      EXPECT_EQ(watch.Jumped(c.hostTimes[i]), c.jumped[i]) << "at " << c.hostTimes[i];
+  }
+}
+
 TEST(EchoRing, SlotsByAge) {
   struct Case {
     int slots, ordinaryCaptures;
