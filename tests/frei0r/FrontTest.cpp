@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ClientCaller.h"
 #include "ClientClock.h"
 #include "ParameterMap.h"
 
@@ -35,6 +36,29 @@ TEST(ClientClockTest, UsableTimesPassAndTheOthersMoveOnOneNominalFrame) {
       EXPECT_NEAR(clock.Next(step.time, step.secondsPerUnit), step.expected, 1e-12)
           << c.name << " at " << step.time;
   }
+}
+
+// ffmpeg 5.1 (libavfilter 8.44.100) lays rows out 16 pixels aligned; other versions and
+// other clients are taken as packed, since a stride that is too long writes past a frame.
+TEST(ClientCallerTest, RowsAreSixteenPixelAlignedOnlyWhereTheClientIsKnownToDoSo) {
+  const unsigned ffmpeg51 = 8u << 16 | 44u << 8 | 100u;
+  const struct {
+    const char* what;
+    ClientCaller caller;
+    int width, rowLength;
+  } cases[] = {
+      {"ffmpeg 5.1 at 854", {true, ffmpeg51}, 854, 864},
+      {"ffmpeg 5.1 at 640", {true, ffmpeg51}, 640, 640},
+      {"ffmpeg 5.1 at 1", {true, ffmpeg51}, 1, 16},
+      {"ffmpeg 5.0", {true, 8u << 16 | 24u << 8 | 100u}, 854, 854},
+      {"ffmpeg 4.4", {true, 7u << 16 | 110u << 8 | 100u}, 854, 854},
+      {"ffmpeg 6", {true, 9u << 16 | 3u << 8 | 100u}, 854, 854},
+      {"libavfilter without its version", {true, 0}, 854, 854},
+      {"MLT or GStreamer", {}, 854, 854},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RowLength(c.caller, c.width), c.rowLength) << c.what;
+  EXPECT_EQ(SecondsPerUnit({true, ffmpeg51}), 0.001);
+  EXPECT_EQ(SecondsPerUnit({}), 1.0);
 }
 
 const ClientParameter& Parameter(const std::string& name) {
