@@ -1,12 +1,14 @@
 // The built filter through its f0r_* functions, as a client drives it: what it lists,
 // how it takes values, the frames it gives back (orientation, alpha, Shatter's pieces
 // landing at the bottom), bad values and times, odd sizes, and calls from two threads.
-// Every test fails when the filter logs a line: a GL error or a set-up failure.
+// Every test fails when the filter logs a line (a GL error or a set-up failure) other than
+// its notice of an unusable time.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <thread>
 
 #include "FilterLibrary.h"
@@ -18,10 +20,14 @@ constexpr double kShatter = 1.0 / 3.0;  // Mode: label 1 of 4
 
 class FilterTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::testing::internal::CaptureStdout(); }
+  void SetUp() override { ::testing::internal::CaptureStderr(); }
+  // The filter logs to standard error. The notice of a time it cannot use is expected
+  // where a test hands it such times; any other line is a fault.
   void TearDown() override {
-    const std::string log = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(log.find("tesk_panedrop:"), std::string::npos) << log;
+    std::istringstream log(::testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(log, line);)
+      if (line.find("without a usable time") == std::string::npos)
+        EXPECT_EQ(line.find("tesk_panedrop:"), std::string::npos) << line;
   }
 
   // One frame of `instance` at `time` (seconds) from `input`.
