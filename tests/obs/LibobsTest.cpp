@@ -14,6 +14,9 @@
 
 #include <obs.h>
 
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +37,7 @@ constexpr VideoSize kSize{160, 90};
 constexpr int kFps = 5;
 constexpr int kFrames = 8;  // 1.4 s of Shatter at Rate 1: crack, break, fall, fade begins
 constexpr int kTolerance = 2;
+constexpr long kFiltersShowingAtShutdown = 2;
 
 fs::path Output() { return fs::path(TEST_OUTPUT_DIR); }
 
@@ -83,11 +87,12 @@ Comparison Compare(const Image& a, const Image& b) {
 // ffgl-render's frames (premultiplied) of `input` through the FFGL plugin.
 std::vector<Image> FfglRenderFrames(const fs::path& input, const std::string& sets, int frames,
                                     int fps, const std::string& name) {
+  const std::string rate = fps ? std::to_string(fps) : "1.4";  // 0: the transition's phases
   const fs::path folder = Output() / name;
   fs::remove_all(folder);
   const std::string command = std::string("'") + FFGL_RENDER + "' render '" + FFGL_PLUGIN +
                               "' --input '" + input.string() + "' --frames " + std::to_string(frames) +
-                              " --fps " + std::to_string(fps) + " " + sets + " --check-state --out '" +
+                              " --fps " + rate + " " + sets + " --check-state --out '" +
                               folder.string() + "' > '" + folder.string() + ".log' 2>&1";
   std::vector<Image> images;
   if (std::system(command.c_str()) != 0) return images;
@@ -109,27 +114,36 @@ obs_source_t* MakeFilter(const char* name, const std::vector<std::pair<const cha
   return filter;
 }
 
-class LibobsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
+// libobs for the whole program: started once, shut down at the end with the number of
+// its allocations left (our module's leaks among them) checked.
+bool started = false;
+
+class ObsEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
     fs::create_directories(Output());
     host::WritePng(Picture(false), (Output() / "a.png").string());
     host::WritePng(Picture(true), (Output() / "b.png").string());
     std::string error;
-    started_ = StartObs(kSize, kFps, error);
-    if (!started_) std::fprintf(stderr, "libobs: %s\n", error.c_str());
+    started = StartObs(kSize, kFps, error);
+    if (!started) std::fprintf(stderr, "libobs: %s\n", error.c_str());
   }
-  static void TearDownTestSuite() {
-    if (!started_) return;
+  void TearDown() override {
+    if (!started) return;
     const long leaks = StopObs();
     std::printf("libobs allocations left after shutdown: %ld\n", leaks);
-    EXPECT_EQ(leaks, 0);
+    // libobs 29 leaves one allocation of its own for each filter still showing when it
+    // shuts down (its own color filter does the same); the lifecycle case leaves two.
+    EXPECT_EQ(leaks, kFiltersShowingAtShutdown);
+    EXPECT_TRUE(LoggedLines("[tesk-panedrop]").empty());
   }
-  void SetUp() override { ASSERT_TRUE(started_) << "libobs did not start"; }
-
-  static bool started_;
 };
-bool LibobsTest::started_ = false;
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new ObsEnvironment);
+
+class LibobsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(started) << "libobs did not start"; }
+};
 
 // The filter's sources and settings as ffgl-render's --set options give them.
 const std::vector<std::pair<const char*, double>> kFilterNumbers = {
@@ -177,6 +191,141 @@ TEST_F(LibobsTest, FilterFramesMatchFfglRenderAtTheSameVideoTimes) {
   // Not the plain picture: the effect shows.
   EXPECT_GT(Compare(frames.back(), Picture(false)).largest, 64);
   EXPECT_TRUE(LoggedLines("[tesk-panedrop]").empty());
+}
+
+// Scene A breaks away over scene B. The model: ffgl-render's frame of A at the cycle's
+// phase (host time phase / Rate, Rate the effect's default 0.35), composited over B
+// (premultiplied: model = effect + (1 - effect alpha) x B). The transition's engine sees
+// the phases 0, 0.25, 0.5, 0.75 in turn, as ffgl-render's frames at 1.4 fps.
+class TransitionTest : public LibobsTest, public ::testing::WithParamInterface<const char*> {};
+
+
+TEST_P(TransitionTest, BreaksAwayOneCycleOverTheSecondScene) {
+  const std::string mode = GetParam();
+  const std::string tag = mode == "Shatter" ? "shatter" : "slices-v";
+  const std::vector<double> phases = {0.0, 0.25, 0.5, 0.75};
+  const std::vector<Image> effect = FfglRenderFrames(
+      Output() / "a.png", "--set 'Mode=" + mode + "' --set Glass=0.9 --set Count=12", int(phases.size()),
+      0, "transition-" + tag + "-ffgl");
+  ASSERT_EQ(effect.size(), phases.size()) << "ffgl-render failed";
+  const Image b = Picture(true);
+
+  obs_source_t* a = MakeImageSource((Output() / "a.png").string());
+  obs_source_t* bSource = MakeImageSource((Output() / "b.png").string());
+  obs_data_t* settings = obs_data_create();
+  obs_data_set_string(settings, "Mode", mode.c_str());
+  obs_data_set_double(settings, "Glass", 0.9);
+  obs_data_set_double(settings, "Count", 12);
+  obs_source_t* transition = obs_source_create_private("tesk_panedrop_transition", "panedrop", settings);
+  obs_data_release(settings);
+  ASSERT_NE(transition, nullptr);
+  obs_transition_set_size(transition, kSize.width, kSize.height);
+  obs_transition_set(transition, a);
+  ASSERT_TRUE(obs_transition_start(transition, OBS_TRANSITION_MODE_MANUAL, 0, bSource));
+
+  // The transition takes a manual time at its next video_tick, on OBS's video thread.
+  const auto renderAt = [&](float t) {
+    obs_transition_set_manual_time(transition, t);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * 1000 / kFps));
+    obs_enter_graphics();
+    Image frame = RenderSource(transition, kSize);
+    obs_leave_graphics();
+    return frame;
+  };
+  std::vector<Image> frames;
+  for (double phase : phases) frames.push_back(renderAt(float(phase)));
+  const Image end = renderAt(0.999f);  // the last piece has faded
+
+  for (size_t k = 0; k < phases.size(); ++k) {
+    Image model = effect[k];
+    for (size_t i = 0; i < model.rgba.size(); i += 4) {
+      const int keep = 255 - model.rgba[i + 3];
+      for (size_t c = 0; c < 4; ++c)
+        model.rgba[i + c] = uint8_t(std::min(255, model.rgba[i + c] + (b.rgba[i + c] * keep + 127) / 255));
+    }
+    EXPECT_TRUE(Matches(frames[k], model, "transition-" + tag + "-" + std::to_string(int(phases[k] * 100))));
+  }
+  // It starts from the whole of A and ends on B.
+  EXPECT_TRUE(Matches(end, b, "transition-" + tag + "-end"));
+  EXPECT_GT(Compare(frames[2], b).largest, 64);
+
+  obs_transition_clear(transition);
+  obs_source_release(transition);
+  obs_source_release(bSource);
+  obs_source_release(a);
+  EXPECT_TRUE(LoggedLines("[tesk-panedrop]").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TransitionTest, ::testing::Values("Shatter", "Slices V"));
+
+void Wait(int frames) { std::this_thread::sleep_for(std::chrono::milliseconds(frames * 1000 / kFps)); }
+
+obs_scene_t* SceneWithFilters(const char* name, int sources, int filtersOnFirst) {
+  obs_scene_t* scene = obs_scene_create_private(name);
+  for (int i = 0; i < sources; ++i) {
+    obs_source_t* picture = MakeImageSource((Output() / (i % 2 ? "b.png" : "a.png")).string());
+    for (int f = 0; f < (i == 0 ? filtersOnFirst : 1); ++f) {
+      obs_source_t* filter = MakeFilter(("panedrop-" + std::to_string(f)).c_str(), kFilterNumbers,
+                                        f % 2 ? "Slices H" : "Shatter");
+      obs_source_filter_add(picture, filter);
+      obs_source_release(filter);
+    }
+    obs_sceneitem_t* item = obs_scene_add(scene, picture);
+    const vec2 position{float(i * 40), float(i * 20)};
+    obs_sceneitem_set_pos(item, &position);
+    obs_source_release(picture);
+  }
+  return scene;
+}
+
+// Many filters at once on OBS's video thread (three sources, two filters on one), one
+// disabled and one removed while the scene renders, the scene collection switched, and
+// OBS shut down with the last scene still showing (the environment's end counts what
+// libobs has left). Every GL object the filters made is gone once they are.
+TEST_F(LibobsTest, FiltersComeAndGoWhileTheSceneRendersAndLeaveNoGLObject) {
+  // A first round makes what OBS keeps once it has drawn such a scene.
+  obs_scene_t* warm = SceneWithFilters("warm-up", 1, 1);
+  obs_set_output_source(0, obs_scene_get_source(warm));
+  Wait(3);
+  obs_set_output_source(0, nullptr);
+  obs_scene_release(warm);
+  Wait(3);
+  const int before = CountGLObjects();
+  obs_scene_t* first = SceneWithFilters("first", 3, 2);
+  obs_set_output_source(0, obs_scene_get_source(first));
+  Wait(4);
+  const int during = CountGLObjects();
+
+  obs_source_t* picture = obs_sceneitem_get_source(obs_scene_find_source(first, "picture"));
+  obs_source_t* secondFilter = obs_source_get_filter_by_name(picture, "panedrop-1");
+  ASSERT_NE(secondFilter, nullptr);
+  obs_source_set_enabled(secondFilter, false);
+  Wait(2);
+  obs_source_filter_remove(picture, secondFilter);
+  obs_source_release(secondFilter);
+  Wait(2);
+
+  // A scene collection switch: the new scene shows, the old one goes.
+  obs_scene_t* second = SceneWithFilters("second", 1, 1);
+  obs_set_output_source(0, obs_scene_get_source(second));
+  obs_scene_release(first);
+  Wait(4);
+  obs_set_output_source(0, nullptr);
+  obs_scene_release(second);
+  Wait(4);
+  const int after = CountGLObjects();
+  std::printf("GL objects: %d before, %d with the filters, %d after\n", before, during, after);
+  EXPECT_GT(during, before);
+  EXPECT_EQ(after, before);
+  obs_enter_graphics();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  obs_leave_graphics();
+
+  // Left showing for the shutdown.
+  obs_scene_t* last = SceneWithFilters("last", 2, 1);
+  obs_set_output_source(0, obs_scene_get_source(last));
+  obs_scene_release(last);
+  Wait(3);
 }
 
 }  // namespace

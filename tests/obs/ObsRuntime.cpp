@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +26,7 @@ void KeepLogLine(int level, const char* format, va_list args, void*) {
   std::vsnprintf(text, sizeof text, format, args);
   std::lock_guard<std::mutex> lock(logLock);
   logLines.emplace_back(text);
-  if (level <= LOG_WARNING) std::fprintf(stderr, "obs: %s\n", text);
+  if (level <= LOG_WARNING || std::getenv("OBS_TEST_LOG")) std::fprintf(stderr, "obs: %s\n", text);
 }
 
 bool LoadModule(const char* path, const char* data, std::string& error) {
