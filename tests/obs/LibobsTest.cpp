@@ -163,22 +163,29 @@ TEST_F(LibobsTest, FilterFramesMatchFfglRenderAtTheSameVideoTimes) {
   RenderSource(warm, kSize);
   obs_leave_graphics();
 
-  obs_source_t* source = MakeImageSource((Output() / "a.png").string());
-  const VideoFrames video = CaptureVideoFrames(
-      [](void* picture) {
-        obs_source_t* filter = MakeFilter("panedrop", kFilterNumbers, "Shatter");
-        obs_source_filter_add(static_cast<obs_source_t*>(picture), filter);
-        obs_source_release(filter);
-        return obs_source_get_ref(static_cast<obs_source_t*>(picture));
-      },
-      source, kFrames, kSize);
-  obs_source_release(source);
+  // OBS's video thread may fall behind on a loaded machine: a run with a skipped frame is
+  // made again, with a new source and filter.
+  const std::string path = (Output() / "a.png").string();
+  const auto uniform = [](const VideoFrames& video) {
+    for (size_t i = 0; i < video.seconds.size(); ++i)
+      if (std::abs(video.seconds[i] - double(i) / kFps) > 1e-6) return false;
+    return video.images.size() == size_t(kFrames);
+  };
+  VideoFrames video;
+  for (int attempt = 0; attempt < 3 && !uniform(video); ++attempt)
+    video = CaptureVideoFrames(
+        [](void* picture) {
+          obs_source_t* source = MakeImageSource(*static_cast<const std::string*>(picture));
+          obs_source_t* filter = MakeFilter("panedrop", kFilterNumbers, "Shatter");
+          obs_source_filter_add(source, filter);
+          obs_source_release(filter);
+          return source;
+        },
+        const_cast<std::string*>(&path), kFrames, kSize);
   obs_source_release(warmFilter);
   obs_source_release(warm);
-  ASSERT_EQ(video.images.size(), size_t(kFrames));
+  ASSERT_TRUE(uniform(video)) << "OBS's video thread skipped a frame in three runs";
   const std::vector<Image>& frames = video.images;
-  for (int i = 0; i < kFrames; ++i)
-    ASSERT_NEAR(video.seconds[size_t(i)], double(i) / kFps, 1e-6) << "OBS's video thread skipped a frame";
   Comparison worst;
   for (int i = 0; i < kFrames; ++i) {
     EXPECT_TRUE(Matches(frames[size_t(i)], expected[size_t(i)], "filter-frame-" + std::to_string(i)));
