@@ -137,6 +137,10 @@ void FXBase::OnClean() {
   blank_.Release();
 }
 
+void FXBase::SetCyclePhase(double phase) {
+  SetTime(phase / double(std::max(ParamOr("Rate", 1.f), 0.01f)));
+}
+
 float FXBase::ParamOr(const char* name, float fallback) const {
   const ffglqs::Param* param = FindParam(name);
   return param ? param->GetValue() : fallback;

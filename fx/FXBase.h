@@ -31,6 +31,11 @@ class FXBase : public ffglqs::Effect {
   // The engine's own debris preset of the effect ("Auto" material), 0..9.
   int GetAutoMaterial() const { return autoMaterial_; }
 
+  // Sets the host time so that the effect's cycle (time x Rate: Shatter and the Slices
+  // break up and fall once per cycle) stands at `phase` (0 <= phase < 1) of its first
+  // cycle, for a front that plays one cycle over a span of its own (a transition).
+  void SetCyclePhase(double phase);
+
  protected:
   FXBase();
 
