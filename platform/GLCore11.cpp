@@ -7,12 +7,31 @@
 
 #include <GL/glew.h>
 
+#include <atomic>
+
+namespace {
+
+// The function behind `slot`, looked up until found. Without one (no context current yet)
+// a call does nothing and answers 0, as the system's GL library does then.
+template <typename Function>
+Function Resolve(std::atomic<Function>& slot, const char* name) {
+  Function function = slot.load(std::memory_order_acquire);
+  if (!function) {
+    function = reinterpret_cast<Function>(TeskGLProcAddress(name));
+    if (function) slot.store(function, std::memory_order_release);
+  }
+  return function;
+}
+
+}  // namespace
+
 // FORWARD(result, name, (parameters), (arguments))
-#define FORWARD(result, name, parameters, arguments)                                 \
-  extern "C" result GLAPIENTRY name parameters {                                    \
-    using Function = result(GLAPIENTRY*) parameters;                                 \
-    static const Function function = reinterpret_cast<Function>(TeskGLProcAddress(#name)); \
-    return function arguments;                                                       \
+#define FORWARD(result, name, parameters, arguments)                  \
+  extern "C" result GLAPIENTRY name parameters {                     \
+    using Function = result(GLAPIENTRY*) parameters;                  \
+    static std::atomic<Function> slot{nullptr};                       \
+    const Function function = Resolve(slot, #name);                   \
+    return function ? function arguments : static_cast<result>(0);    \
   }
 
 FORWARD(void, glBindTexture, (GLenum target, GLuint texture), (target, texture))
