@@ -15,7 +15,13 @@ function(add_ffgl_plugin name)
     # The compiler's runtime (libstdc++, libgcc, winpthread) goes into the DLL: a host
     # machine has none of its DLLs, and a plugin that needs them is not listed.
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+  elseif(APPLE)
+    # The executable of a bundle: named as the bundle, no build path in its identity.
+    # (scripts/build-macos leaves only the entry points exported.)
+    set_target_properties(${name} PROPERTIES SUFFIX "" INSTALL_NAME_DIR @rpath
+      BUILD_WITH_INSTALL_NAME_DIR ON)
   elseif(NOT WIN32)
     target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    link_runtime_statically(${name})
   endif()
 endfunction()

@@ -25,15 +25,10 @@ EGLDisplay SurfacelessDisplay() {
   return display;
 }
 
-// GLEW built for GLX answers "no GLX display" under EGL although the core entry
-// points are loaded; that one answer counts as success when they are there.
 void LoadGLEntryPoints() {
   static const bool loaded = [] {
     glewExperimental = GL_TRUE;
-    GLenum result = glewInit();
-    if (result == GLEW_ERROR_NO_GLX_DISPLAY && glCreateProgram && glBindFramebuffer)
-      result = GLEW_OK;
-    return result == GLEW_OK;
+    return glewInit() == GLEW_OK;
   }();
   if (!loaded) throw std::runtime_error("cannot load the OpenGL entry points (GLEW)");
 }

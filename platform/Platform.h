@@ -20,7 +20,8 @@ ContextHandle CurrentGLContext();
 // answer given in a context is final for the process.
 bool LoadGLEntryPoints();
 
-// One log line to the debugger output (where the system has one) and standard output.
+// One log line to the debugger output (where the system has one) and standard output
+// (standard error on macOS, where a GUI host's standard error reaches the system log).
 void LogLine(const std::string& line);
 
 // From now on LogLine writes to standard error instead of standard output: for a front

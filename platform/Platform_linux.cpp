@@ -1,27 +1,18 @@
 #include "Platform.h"
 
-#include <GL/glew.h>
-#include <EGL/egl.h>
-#include <GL/glx.h>
+#include "WindowSystem_linux.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <GL/glew.h>
 
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 namespace platform {
 
 ContextHandle CurrentGLContext() {
-  if (EGLContext egl = eglGetCurrentContext(); egl != EGL_NO_CONTEXT) return egl;
-  return glXGetCurrentContext();
+  if (const void* egl = windowsystem::CurrentEGLContext()) return egl;
+  return windowsystem::CurrentGLXContext();
 }
 
 bool LoadGLEntryPoints() {
@@ -29,13 +20,12 @@ bool LoadGLEntryPoints() {
   if (!CurrentGLContext()) return false;
   static const bool loaded = [] {
     glewExperimental = GL_TRUE;
-    GLenum result = glewInit();
-    // GLEW built for GLX answers "no GLX display" under an EGL context although it
-    // has loaded every entry point; that one answer is success when they are there.
-    if (result == GLEW_ERROR_NO_GLX_DISPLAY && eglGetCurrentContext() != EGL_NO_CONTEXT &&
-        glCreateProgram && glBindFramebuffer && glGenVertexArrays)
-      result = GLEW_OK;
-    return result == GLEW_OK;
+    const GLenum result = glewInit();
+    // GLEW's EGL form reads the current EGL display's extensions last; a GLX context has
+    // no such display, and that step fails after every GL entry point is loaded.
+    const bool glxLoaded = result != GLEW_OK && !windowsystem::CurrentEGLContext() &&
+                           glCreateProgram && glBindFramebuffer && glGenVertexArrays;
+    return result == GLEW_OK || glxLoaded;
   }();
   return loaded;
 }
@@ -49,27 +39,6 @@ void LogLine(const std::string& line) {
 }
 
 void LogToStandardError() { gLogStream = &std::cerr; }
-
-std::optional<std::string> GetEnv(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  return std::string(value);
-}
-
-int64_t MonotonicNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-std::string LocalTimeText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
 
 namespace {
 
@@ -108,39 +77,6 @@ std::vector<std::string> DocumentsFolders() {
   if (!xdg.empty()) folders.push_back(xdg);
   if (!home.empty() && home + "/Documents" != xdg) folders.push_back(home + "/Documents");
   return folders;
-}
-
-bool PathExists(const std::string& utf8Path) {
-  struct stat status;
-  return ::stat(utf8Path.c_str(), &status) == 0;
-}
-
-bool AppendToFile(const std::string& utf8Path, const std::string& text) {
-  // No following a link at the last step, and no waiting on a pipe with no reader.
-  const int fd = ::open(utf8Path.c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        0644);
-  if (fd < 0) return false;
-  struct stat status;
-  bool written = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  for (size_t done = 0; written && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += size_t(n);
-  }
-  ::close(fd);
-  return written;
-}
-
-std::FILE* OpenFile(const std::string& utf8Path, const char* mode) {
-  return std::fopen(utf8Path.c_str(), mode);
-}
-
-bool MakeFolders(const std::string& utf8Path) {
-  std::error_code error;
-  std::filesystem::create_directories(utf8Path, error);
-  return std::filesystem::is_directory(utf8Path, error);
 }
 
 }  // namespace platform

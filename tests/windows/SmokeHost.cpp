@@ -1,10 +1,18 @@
-// ffgl-smoke: the Windows plugin DLL as a host sees it. Makes a hidden window with an
-// OpenGL 4.1 core context (WGL), loads the DLL by path, checks its identity and its
-// parameter table, renders a few frames of a fixed picture with the context check after
-// every plugMain call, and writes the input and the last frame as PNGs.
-// Usage: ffgl-smoke DLL OUTPUT_FOLDER. Every failure is one line on stderr and exit 1.
+// ffgl-smoke: the plugin library as a GL host of the desktop sees it. Makes an OpenGL 4.1
+// core context of the window system (WGL on Windows, GLX on Linux: an X server's pbuffer),
+// loads the library by path, checks its identity and its parameter table, renders a few
+// frames of a fixed picture with the context check after every plugMain call, and writes
+// the input and the last frame as PNGs.
+// Usage: ffgl-smoke LIBRARY OUTPUT_FOLDER. Every failure is one line on stderr and exit 1.
 #include <GL/glew.h>
+#ifdef _WIN32
 #include <windows.h>
+#else
+#include <GL/glx.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -67,16 +75,44 @@ uint32_t BitsOf(float value) {
   return bits;
 }
 
+#ifdef _WIN32
+using Module = HMODULE;
+
+Module Load(const std::string& path) {
+  Module module = LoadLibraryA(path.c_str());
+  Require(module, "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")");
+  return module;
+}
+
+void Unload(Module module) { FreeLibrary(module); }
+
 template <typename Function>
-Function Lookup(HMODULE module, const char* name) {
+Function Lookup(Module module, const char* name) {
   // GetProcAddress answers a generic function pointer; void (*)() makes the cast explicit.
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
+#else
+using Module = void*;
 
+Module Load(const std::string& path) {
+  Module module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) Require(false, "cannot load " + path + " (" + dlerror() + ")");
+  return module;
+}
+
+void Unload(Module module) { dlclose(module); }
+
+template <typename Function>
+Function Lookup(Module module, const char* name) {
+  return reinterpret_cast<Function>(dlsym(module, name));
+}
+#endif
+
+#ifdef _WIN32
 // A hidden window whose device context carries an OpenGL 4.1 core context.
-class WglContext {
+class HostContext {
  public:
-  WglContext() {
+  HostContext() {
     window_ = CreateWindowExW(0, L"STATIC", L"ffgl-smoke", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     Require(window_, "cannot create a window");
@@ -106,7 +142,7 @@ class WglContext {
     glewExperimental = GL_TRUE;
     Require(glewInit() == GLEW_OK, "cannot load the OpenGL entry points");
   }
-  ~WglContext() {
+  ~HostContext() {
     wglMakeCurrent(nullptr, nullptr);
     if (context_) wglDeleteContext(context_);
     ReleaseDC(window_, dc_);
@@ -118,17 +154,60 @@ class WglContext {
   HDC dc_ = nullptr;
   HGLRC context_ = nullptr;
 };
+#else
+// An OpenGL 4.1 core context current on a small pbuffer of the X server DISPLAY names.
+class HostContext {
+ public:
+  HostContext() {
+    display_ = XOpenDisplay(nullptr);
+    Require(display_, "cannot open the X display");
+    const int config[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
+                          GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
+                          None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display_, DefaultScreen(display_), config, &count);
+    Require(configs && count > 0, "no GLX frame buffer configuration with a pbuffer");
+    using CreateContextAttribs = GLXContext (*)(Display*, GLXFBConfig, GLXContext, Bool, const int*);
+    const auto create = reinterpret_cast<CreateContextAttribs>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCreateContextAttribsARB")));
+    const int attributes[] = {0x2091 /* GLX_CONTEXT_MAJOR_VERSION_ARB */, 4,
+                              0x2092 /* GLX_CONTEXT_MINOR_VERSION_ARB */, 1,
+                              0x9126 /* GLX_CONTEXT_PROFILE_MASK_ARB */, 1 /* core */, None};
+    context_ = create ? create(display_, configs[0], nullptr, True, attributes) : nullptr;
+    const int size[] = {GLX_PBUFFER_WIDTH, 64, GLX_PBUFFER_HEIGHT, 64, None};
+    pbuffer_ = glXCreatePbuffer(display_, configs[0], size);
+    XFree(configs);
+    Require(context_ && glXMakeContextCurrent(display_, pbuffer_, pbuffer_, context_),
+            "no OpenGL 4.1 core context");
+    // The GLEW we link is the EGL form: its last step reads an EGL display's extensions,
+    // which a GLX context has not, after every GL entry point is loaded.
+    glewExperimental = GL_TRUE;
+    Require(glewInit() == GLEW_OK || (glCreateProgram && glBindFramebuffer),
+            "cannot load the OpenGL entry points");
+  }
+  ~HostContext() {
+    glXMakeContextCurrent(display_, None, None, nullptr);
+    if (context_) glXDestroyContext(display_, context_);
+    if (pbuffer_) glXDestroyPbuffer(display_, pbuffer_);
+    XCloseDisplay(display_);
+  }
+
+ private:
+  Display* display_ = nullptr;
+  GLXContext context_ = nullptr;
+  GLXPbuffer pbuffer_ = 0;
+};
+#endif
 
 // The DLL and its entry point; every call is followed by the context check.
 class Plugin {
  public:
   explicit Plugin(const std::string& path) {
-    module_ = LoadLibraryA(path.c_str());
-    Require(module_, "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")");
+    module_ = Load(path);
     plugMain_ = Lookup<FF_Main_FuncPtr>(module_, "plugMain");
-    Require(plugMain_ && GetProcAddress(module_, "SetLogCallback"), "not an FFGL plugin: " + path);
+    Require(plugMain_ && Lookup<void (*)()>(module_, "SetLogCallback"), "not an FFGL plugin: " + path);
   }
-  ~Plugin() { FreeLibrary(module_); }
+  ~Plugin() { Unload(module_); }
 
   FFMixed Call(uint32_t code, FFMixed input, void* instance = nullptr) {
     const host::HostState expected = host::HostState::Current();
@@ -142,7 +221,7 @@ class Plugin {
   }
 
  private:
-  HMODULE module_ = nullptr;
+  Module module_ = nullptr;
   FF_Main_FuncPtr plugMain_ = nullptr;
   host::StateCheck check_;
 };
@@ -232,13 +311,17 @@ void Render(Plugin& plugin, const std::string& folder) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: ffgl-smoke DLL OUTPUT_FOLDER\n");
+    std::fprintf(stderr, "usage: ffgl-smoke LIBRARY OUTPUT_FOLDER\n");
     return 2;
   }
   try {
     // The effect's clock follows the host time, as under ffgl-render.
+#ifdef _WIN32
     SetEnvironmentVariableW(L"FX_DEMO_CLOCK", L"1");
-    WglContext context;
+#else
+    setenv("FX_DEMO_CLOCK", "1", 1);
+#endif
+    HostContext context;
     std::printf("OpenGL: %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     Plugin plugin(argv[1]);

@@ -1,0 +1,59 @@
+// macOS: the current CGL context, log lines to standard error, ~/Documents. OpenGL comes
+// from the system's framework, found at run time: the plugin is built without Apple's SDK.
+#include "GLProcAddress.h"
+#include "Platform.h"
+
+#include <GL/glew.h>
+
+#include <dlfcn.h>
+
+#include <iostream>
+
+namespace {
+
+// The OpenGL framework every macOS GL host has loaded; null when it cannot be opened.
+void* OpenGLFramework() {
+  static void* const framework =
+      dlopen("/System/Library/Frameworks/OpenGL.framework/Versions/Current/OpenGL", RTLD_LAZY);
+  return framework;
+}
+
+}  // namespace
+
+extern "C" void (*TeskGLProcAddress(const char* name))() {
+  void* framework = OpenGLFramework();
+  return framework ? reinterpret_cast<void (*)()>(dlsym(framework, name)) : nullptr;
+}
+
+namespace platform {
+
+ContextHandle CurrentGLContext() {
+  using CurrentContext = const void* (*)();
+  static const auto current = reinterpret_cast<CurrentContext>(
+      OpenGLFramework() ? dlsym(OpenGLFramework(), "CGLGetCurrentContext") : nullptr);
+  return current ? current() : nullptr;
+}
+
+bool LoadGLEntryPoints() {
+  // Without a context there is nothing to load from yet (a host may make it later).
+  if (!CurrentGLContext()) return false;
+  static const bool loaded = [] {
+    glewExperimental = GL_TRUE;
+    return glewInit() == GLEW_OK;
+  }();
+  return loaded;
+}
+
+// A GUI host's standard error goes to the system log (Console) or to the terminal that
+// started it; standard output may be a host's data.
+void LogLine(const std::string& line) { std::cerr << line << '\n' << std::flush; }
+
+void LogToStandardError() {}
+
+std::vector<std::string> DocumentsFolders() {
+  const std::string home = GetEnv("HOME").value_or("");
+  if (home.empty()) return {};
+  return {home + "/Documents"};
+}
+
+}  // namespace platform
