@@ -55,6 +55,9 @@ class FXBase : public ffglqs::Effect {
 
   // The debris stage as the last frame left it.
   const debris::DebrisSystem& Debris() const { return debris_; }
+  // The analysis fields and the stab stage as the last frame left them, for checks.
+  fx::FieldSet& Fields() { return fields_; }
+  fx::StabStage& Stab() { return stab_; }
 
   // Extension points for derived effects.
   virtual void BeforeMainDraw() {}
