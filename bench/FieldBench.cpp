@@ -131,6 +131,14 @@ int main(int argc, char** argv) {
       {"motion", [&](int i) { motion.Run(fields, motionInputs(scene[i % 2]), quad); }},
       {"physics", [&](int) { physics.Run(fields, float(interval), 1.f, quad); }},
       {"inertia", [&](int) { inertia.Run(fields, float(height) / float(width), quad); }},
+      {"stab only",
+       [&](int i) {
+         fx::StabStage::Request alone = request;
+         alone.revealWanted = false;
+         stab.Prepare(alone);
+         stabValues.hostInput = figure[i % 2].Name();
+         stab.Run(stabValues, quad);
+       }},
       {"stab + reveal",
        [&](int i) {
          stab.Prepare(request);

@@ -10,8 +10,8 @@
 //
 // Per render it prints, for the spring displacement (the physics field's ba, the length
 // of the difference per texel), the worst frame's mean and 99.9th percentile and the
-// largest difference; for the mask field (all channels) and the reveal history (both
-// channels) the worst frame's mean and the largest difference; for the picture the
+// largest difference; for the mask field (all channels) and the reveal history (the
+// trail the picture reads) the worst frame's mean and the largest difference; for the picture the
 // same in 8-bit steps and the share of pixels more than one step apart.
 #include <GL/glew.h>
 
@@ -62,7 +62,7 @@ const Render kRenders[] = {
 struct Frame {
   std::vector<float> displacement;  // ba, two per texel
   std::vector<float> mask;          // rgba
-  std::vector<float> reveal;        // rg; empty without the reveal history
+  std::vector<float> reveal;        // the history; empty without it
   std::vector<std::uint8_t> picture;  // premultiplied RGBA8, top row first
 };
 
@@ -109,7 +109,7 @@ void RenderFrames(const Render& render, Use&& use) {
     frame.displacement = Displacement(probe.Fields().PhysicsPair().Read());
     frame.mask = ReadTarget(probe.Fields().MaskPair().Read(), GL_RGBA, 4);
     if (probe.Stab().RevealActive() && probe.Stab().Reveal().Exists())
-      frame.reveal = ReadTarget(probe.Stab().Reveal().Read(), GL_RG, 2);
+      frame.reveal = ReadTarget(probe.Stab().Reveal().Read(), GL_RED, 1);
     frame.picture = output.Read().rgba;
     use(index, frame);
   }
