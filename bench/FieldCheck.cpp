@@ -12,7 +12,9 @@
 // of the difference per texel), the worst frame's mean and 99.9th percentile and the
 // largest difference; for the mask field (all channels) and the reveal history (the
 // trail the picture reads) the worst frame's mean and the largest difference; for the picture the
-// same in 8-bit steps and the share of pixels more than one step apart.
+// same in 8-bit steps and the share of pixels more than one step apart. Also the frame
+// of the largest difference, and how many texels over all frames lie beyond the field
+// rule's limit (1e-2 for the displacement, 8/255 for mask and reveal).
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -137,20 +139,28 @@ std::vector<T> Get(std::ifstream& in) {
 
 // Differences of one quantity over the frames of a render.
 struct Tally {
+  explicit Tally(double limit = 0) : limit(limit) {}
+  double limit;  // the differences above it are counted
   double worstMean = 0, worstHigh = 0, largest = 0, meanSum = 0;
-  int frames = 0;
+  int frames = 0, largestFrame = 0;
+  long above = 0;
   double share = 0;  // picture: the largest share of pixels more than one step apart
 
   void Add(std::vector<double> differences) {
     if (differences.empty()) return;
     double sum = 0;
-    for (double d : differences) sum += d;
+    for (double d : differences) {
+      sum += d;
+      above += limit > 0 && d > limit;
+    }
     const double mean = sum / double(differences.size());
     const size_t at = std::min(differences.size() - 1, size_t(0.999 * double(differences.size())));
     std::nth_element(differences.begin(), differences.begin() + std::ptrdiff_t(at), differences.end());
     worstMean = std::max(worstMean, mean);
     worstHigh = std::max(worstHigh, differences[at]);
-    largest = std::max(largest, *std::max_element(differences.begin(), differences.end()));
+    const double frameLargest = *std::max_element(differences.begin(), differences.end());
+    if (frameLargest > largest) largestFrame = frames;
+    largest = std::max(largest, frameLargest);
     meanSum += mean;
     ++frames;
   }
@@ -223,10 +233,12 @@ void Dump(const std::string& path) {
 void Compare(const std::string& path, const std::string& sheetPrefix) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
-  std::printf("%-7s %-12s %12s %12s %12s %12s\n", "render", "quantity", "worst mean", "worst 99.9%",
-              "largest", "mean");
+  std::printf("%-7s %-12s %12s %12s %12s %12s %9s %13s\n", "render", "quantity", "worst mean", "worst 99.9%",
+              "largest", "mean", "in frame", "texels > limit");
   for (const Render& render : kRenders) {
-    Tally displacement, mask, reveal, picture;
+    // The limits of the field rule: no texel of the spring displacement above 1e-2, of
+    // the mask and reveal fields above 8/255.
+    Tally displacement(1e-2), mask(8.0 / 255.0), reveal(8.0 / 255.0), picture;
     Sheet sheet;
     RenderFrames(render, [&](int index, const Frame& now) {
       Frame reference;
@@ -250,8 +262,10 @@ void Compare(const std::string& path, const std::string& sheetPrefix) {
     });
     auto line = [&](const char* quantity, const Tally& t, double unit) {
       if (t.frames == 0) return;
-      std::printf("%-7s %-12s %12.3g %12.3g %12.3g %12.3g\n", render.name, quantity, t.worstMean / unit,
-                  t.worstHigh / unit, t.largest / unit, t.meanSum / t.frames / unit);
+      std::printf("%-7s %-12s %12.3g %12.3g %12.3g %12.3g %9d", render.name, quantity, t.worstMean / unit,
+                  t.worstHigh / unit, t.largest / unit, t.meanSum / t.frames / unit, t.largestFrame);
+      if (t.limit > 0) std::printf(" %13ld", t.above);
+      std::printf("\n");
     };
     line("ba", displacement, 1.0);
     line("mask x255", mask, 1.0 / 255.0);
