@@ -115,7 +115,12 @@ FFResult FXBase::OnInit() {
       (!history_ || history_->Compile()) && physicsPass_.Compile() && stab_.Compile() &&
       maskPass_.CompileSmoothing() &&
       (!genericInertia_ || inertiaPass_.Compile());
-  return built ? FF_SUCCESS : FF_FAIL;
+  effectPassesRead_ = fx::kNoFields;
+  if (!built) return FF_FAIL;
+  if (preEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(pre_.ProgramName());
+  if (tilesEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(tiles_.ProgramName());
+  if (stateEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(state_.ProgramName());
+  return FF_SUCCESS;
 }
 
 void FXBase::OnClean() {
@@ -155,11 +160,17 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   FrameValues frame;
   if (!SetUpFrame(input, frame)) return FF_FAIL;
 
+  const debris::Controls debris{ParamOr("Material", 0.f), ParamOr("Debris", 0.f),
+                                ParamOr("Collide", 1.f), ParamOr("Ground", 1.f),
+                                ParamOr("Inertia", 1.f)};
+  ffglex::FFGLShader* specialised = SpecialisedMainProgram();
+  ffglex::FFGLShader& main = specialised ? *specialised : mainShader();
+
   stageTimer_.Mark(diag::kStab);
   RunStabStage(input, frame);
 
   stageTimer_.Mark(diag::kFields);
-  RunFieldsStage(frame);
+  RunFieldsStage(frame, NeededFields(main, frame, debris::Wanted(debris)));
   AfterFieldPasses();
 
   stageTimer_.Mark(diag::kHist);
@@ -172,12 +183,9 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   }
   RunEffectPasses(frame);
 
-  const debris::Controls debris{ParamOr("Material", 0.f), ParamOr("Debris", 0.f),
-                                ParamOr("Collide", 1.f), ParamOr("Ground", 1.f),
-                                ParamOr("Inertia", 1.f)};
   stageTimer_.Mark(diag::kMain);
   const Output output = ChooseOutput(frame, debris);
-  RunMainPass(frame, output);
+  RunMainPass(frame, output, main);
   stageTimer_.Mark(diag::kBlit);
   if (output.route == Route::Scaled) scaledOutput_.Blit(quad());
   stageTimer_.Mark(diag::kDebris);
@@ -265,20 +273,32 @@ void FXBase::RunStabStage(const FFGLTextureStruct& input, FrameValues& frame) {
   frame.input = stab_.Run(values, quad());
 }
 
-void FXBase::RunFieldsStage(const FrameValues& frame) {
+fx::FieldNeeds FXBase::NeededFields(const ffglex::FFGLShader& main, const FrameValues& frame,
+                                    bool debris) const {
+  fx::FieldNeeds needs = effectPassesRead_ | fx::FieldsReadBy(main.GetGLID());
+  needs.inertia = needs.inertia && genericInertia_ && frame.analysis.inertia > 0.f;
+  if (debris) needs.mask = needs.motion = needs.physics = true;
+  needs.motion = needs.motion && motionAnalysis_;
+  return needs.WithSources();
+}
+
+void FXBase::RunFieldsStage(const FrameValues& frame, const fx::FieldNeeds& needs) {
   const fx::AnalysisParams& analysis = frame.analysis;
   const float previousInterval = frameInterval_.Seconds();
+  fields_.Resume(needs);
 
-  fx::MaskPass::Inputs mask;
-  mask.input = frame.input;
-  mask.maxU = frame.maxU;
-  mask.maxV = frame.maxV;
-  mask.maskMode = frame.maskMode;
-  mask.lumaKey = analysis.lumaKey;
-  mask.amin = fx::EdgeSmoothingWeight(analysis.edgeSmooth, previousInterval);
-  maskPass_.Run(fields_, mask, quad());
+  if (needs.mask) {
+    fx::MaskPass::Inputs mask;
+    mask.input = frame.input;
+    mask.maxU = frame.maxU;
+    mask.maxV = frame.maxV;
+    mask.maskMode = frame.maskMode;
+    mask.lumaKey = analysis.lumaKey;
+    mask.amin = fx::EdgeSmoothingWeight(analysis.edgeSmooth, previousInterval);
+    maskPass_.Run(fields_, mask, quad());
+  }
 
-  if (motionAnalysis_) {
+  if (needs.motion) {
     fx::MotionPass::Inputs motion;
     motion.input = frame.input;
     motion.maxU = frame.maxU;
@@ -290,8 +310,8 @@ void FXBase::RunFieldsStage(const FrameValues& frame) {
 
   // From here on the frame runs on its own interval.
   frameInterval_.Update(hostTime());
-  physicsPass_.Run(fields_, frameInterval_.Seconds(), analysis.inertia, quad());
-  if (genericInertia_ && analysis.inertia > 0.f && fields_.Inertia().Exists())
+  if (needs.physics) physicsPass_.Run(fields_, frameInterval_.Seconds(), analysis.inertia, quad());
+  if (needs.inertia && fields_.Inertia().Exists())
     inertiaPass_.Run(fields_, float(frame.size.height) / float(std::max(1, frame.size.width)),
                      quad());
 }
@@ -369,10 +389,10 @@ FXBase::Output FXBase::ChooseOutput(const FrameValues& frame, const debris::Cont
   return {};
 }
 
-void FXBase::RunMainPass(const FrameValues& frame, const Output& output) {
+void FXBase::RunMainPass(const FrameValues& frame, const Output& output,
+                         ffglex::FFGLShader& shader) {
   fx::RenderTarget* offscreen = output.target;
-  ffglex::FFGLShader* specialised = SpecialisedMainProgram();
-  ffglex::FFGLShader& shader = specialised ? *specialised : mainShader();
+  const bool specialised = &shader != &mainShader();
   {
     std::optional<ffglex::ScopedFBOBinding> binding;
     std::optional<ffglex::ScopedViewport> viewport;

@@ -60,6 +60,9 @@ class FXBase : public ffglqs::Effect {
 
   // The debris stage as the last frame left it.
   const debris::DebrisSystem& Debris() const { return debris_; }
+  // The analysis fields and the stab stage as the last frame left them, for checks.
+  fx::FieldSet& Fields() { return fields_; }
+  fx::StabStage& Stab() { return stab_; }
 
   // Extension points for derived effects.
   virtual void BeforeMainDraw() {}
@@ -96,8 +99,14 @@ class FXBase : public ffglqs::Effect {
   bool SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame);
   // Stabilises the input when due; the stabilised frame becomes the current input.
   void RunStabStage(const FFGLTextureStruct& input, FrameValues& frame);
-  // Mask, motion, this frame's interval, physics and the inertia low-pass.
-  void RunFieldsStage(const FrameValues& frame);
+  // The fields this frame reads: those the main program `main` or a pass of the effect
+  // samples, the inertia low-pass while Inertia moves the picture, and with debris every
+  // field the debris stage reads; with what they are computed from.
+  fx::FieldNeeds NeededFields(const ffglex::FFGLShader& main, const FrameValues& frame,
+                              bool debris) const;
+  // Mask, motion, this frame's interval, physics and the inertia low-pass, as far as
+  // `needs` asks for them.
+  void RunFieldsStage(const FrameValues& frame, const fx::FieldNeeds& needs);
   void RunEffectPasses(const FrameValues& frame);
   // Where the main pass draws, and the pass that then brings its picture to the host.
   enum class Route { Direct, Scaled, Debris };
@@ -106,7 +115,7 @@ class FXBase : public ffglqs::Effect {
     fx::RenderTarget* target = nullptr;  // null when drawing directly
   };
   Output ChooseOutput(const FrameValues& frame, const debris::Controls& debris);
-  void RunMainPass(const FrameValues& frame, const Output& output);
+  void RunMainPass(const FrameValues& frame, const Output& output, ffglex::FFGLShader& shader);
   void RunDebrisStage(const debris::Controls& controls);
   // The main program compiled for the frame's settings; null to draw the general one.
   ffglex::FFGLShader* SpecialisedMainProgram();
@@ -138,6 +147,7 @@ class FXBase : public ffglqs::Effect {
   std::string stateSource_;
 
   // Targets and programs, released at every GL teardown.
+  fx::FieldNeeds effectPassesRead_ = fx::kNoFields;  // by the pre, tile and state programs
   fx::FieldSet fields_;
   fx::StabStage stab_;
   fx::MaskPass maskPass_;

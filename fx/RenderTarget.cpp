@@ -15,6 +15,7 @@ GLenum StorageType(GLenum format) {
     case GL_RGBA8:
     case GL_R8:
       return GL_UNSIGNED_BYTE;
+    case GL_R16F:
     case GL_RG16F:
     case GL_RGBA16F:
     case GL_RGBA32F:

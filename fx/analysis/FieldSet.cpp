@@ -14,6 +14,12 @@ bool RecreateCleared(RenderTarget& target, Size size) {
 
 }  // namespace
 
+FieldNeeds FieldsReadBy(GLuint program) {
+  if (program == 0) return kNoFields;
+  auto reads = [program](const char* sampler) { return glGetUniformLocation(program, sampler) >= 0; };
+  return {reads("maskField"), reads("motionField"), reads("physField"), reads("inertiaField")};
+}
+
 FieldSet::Result FieldSet::Ensure(Size size, bool motionAnalysis, bool genericInertia) {
   if (size_ == size && mask_.Exists() && blurScratch_.Exists()) return Result::Kept;
   if (Create(size, motionAnalysis, genericInertia)) return Result::Recreated;
@@ -30,20 +36,41 @@ bool FieldSet::Create(Size size, bool motionAnalysis, bool genericInertia) {
   size_ = size;
 
   // Fields that feed themselves start at rest; new textures hold nothing defined.
+  computed_ = FieldNeeds{};
   if (motionAnalysis) {
     if (!motionPair_.Recreate(w, h, kFieldFormat)) return false;
-    motionPair_.Member(0).Clear();
-    motionPair_.Member(1).Clear();
+    ClearMotion();
   }
   for (int member = 0; member < 2; ++member) {
-    if (!RecreateCleared(physicsPair_.Member(member), size) ||
-        !RecreateCleared(spring_[member], size) ||
+    if (!physicsPair_.Member(member).Recreate(w, h, kFieldFormat) ||
+        !spring_[member].Recreate(w, h, kFieldFormat) ||
         !CreateTwoOutputFramebuffer(physicsWrite_[member], spring_[member].TextureName(),
                                     physicsPair_.Member(member).TextureName()))
       return false;
   }
-  physicsPair_.RestartWarmup();
+  ClearPhysics();
   return !genericInertia || RecreateCleared(inertia_, size);
+}
+
+void FieldSet::Resume(const FieldNeeds& needs) {
+  if (needs.mask && !computed_.mask) maskPair_.RestartWarmup();
+  if (needs.motion && !computed_.motion && motionPair_.Member(0).Exists()) ClearMotion();
+  if (needs.physics && !computed_.physics) ClearPhysics();
+  computed_ = needs;
+}
+
+void FieldSet::ClearMotion() {
+  motionPair_.Member(0).Clear();
+  motionPair_.Member(1).Clear();
+  motionPair_.RestartWarmup();
+}
+
+void FieldSet::ClearPhysics() {
+  for (int member = 0; member < 2; ++member) {
+    physicsPair_.Member(member).Clear();
+    spring_[member].Clear();
+  }
+  physicsPair_.RestartWarmup();
 }
 
 void FieldSet::Release() {

@@ -1,6 +1,7 @@
 // The analysis fields: screen-wide maps at 480 texels across that the field passes keep
-// and every effect pass reads (mask, motion, physics, the inertia low-pass). Created all
-// together at the instance viewport's aspect and recreated when it changes.
+// and the effect's passes read (mask, motion, physics, the inertia low-pass). Created all
+// together at the instance viewport's aspect and recreated when it changes. A frame
+// computes only the fields something reads (FieldNeeds).
 #pragma once
 
 #include "GLObjects.h"
@@ -8,6 +9,30 @@
 #include "SizeRules.h"
 
 namespace fx {
+
+// The fields a frame computes.
+struct FieldNeeds {
+  bool mask = true, motion = true, physics = true, inertia = true;
+
+  FieldNeeds operator|(const FieldNeeds& other) const {
+    return {mask || other.mask, motion || other.motion, physics || other.physics,
+            inertia || other.inertia};
+  }
+  // What computing the fields needs besides: the inertia low-pass is drawn from the
+  // physics field, and the physics field from the mask field.
+  FieldNeeds WithSources() const {
+    FieldNeeds needs = *this;
+    needs.physics = physics || inertia;
+    needs.mask = mask || needs.physics;
+    return needs;
+  }
+};
+
+// The fields whose samplers (maskField, motionField, physField, inertiaField) `program`
+// uses. The linker drops a sampler that no path of the program reads; a driver that
+// keeps one only makes a field be computed in vain.
+FieldNeeds FieldsReadBy(GLuint program);
+constexpr FieldNeeds kNoFields{false, false, false, false};
 
 class FieldSet {
  public:
@@ -18,6 +43,10 @@ class FieldSet {
   // warm-up; the motion, physics, spring and inertia fields start cleared.
   Result Ensure(Size size, bool motionAnalysis, bool genericInertia);
   void Release();
+
+  // Before a frame's field passes: a field that was not computed last frame and is now
+  // starts again as at its first frame, cleared and warming up.
+  void Resume(const FieldNeeds& needs);
 
   Size RecordedSize() const { return size_; }
 
@@ -42,8 +71,11 @@ class FieldSet {
 
  private:
   bool Create(Size size, bool motionAnalysis, bool genericInertia);
+  void ClearMotion();
+  void ClearPhysics();
 
   Size size_;
+  FieldNeeds computed_;  // by the last frame
   RenderTarget mask_;
   RenderTarget blurScratch_;
   RenderTarget flowTerms_;

@@ -3,20 +3,16 @@
 #include "shaders/Blur.h"
 #include "shaders/Mask.h"
 #include "shaders/MaskSmoothing.h"
-#include "shaders/WholeFrameBlur.h"
 
 namespace fx {
 
 bool MaskPass::CompileSampling() { return sampling_.Compile(kMaskFS); }
-bool MaskPass::CompileBlur() {
-  return blur_.Compile(kBlurFS) && wholeFrameBlur_.Compile(kWholeFrameBlurFS);
-}
+bool MaskPass::CompileBlur() { return blur_.Compile(kBlurFS); }
 bool MaskPass::CompileSmoothing() { return smoothing_.Compile(kMaskSmoothingFS); }
 
 void MaskPass::Release() {
   sampling_.Release();
   blur_.Release();
-  wholeFrameBlur_.Release();
   smoothing_.Release();
 }
 
@@ -32,17 +28,20 @@ void MaskPass::Run(FieldSet& fields, const Inputs& in, const ffglex::FFGLScreenQ
     shader.Set("lumaKey", in.lumaKey);
   });
 
-  AnalysisProgram& blur = in.maskMode == kWholeFrame ? wholeFrameBlur_ : blur_;
+  // The whole frame's mask is 1 everywhere and so are both blurs of it: the mask draw
+  // writes them.
   auto blurInto = [&](RenderTarget& target, const RenderTarget& source, float dirX, float dirY,
                       float passIndex) {
-    blur.Draw(target, quad, [&](ffglex::FFGLShader& shader, PassTextures& textures) {
+    blur_.Draw(target, quad, [&](ffglex::FFGLShader& shader, PassTextures& textures) {
       textures.Bind("src", 0, source.TextureName());
       shader.Set("dir", dirX, dirY);
       shader.Set("passIndex", passIndex);
     });
   };
-  blurInto(fields.BlurScratch(), fields.Mask(), texelX, 0.f, 0.f);
-  blurInto(fields.Mask(), fields.BlurScratch(), 0.f, texelY, 1.f);
+  if (in.maskMode != kWholeFrame) {
+    blurInto(fields.BlurScratch(), fields.Mask(), texelX, 0.f, 0.f);
+    blurInto(fields.Mask(), fields.BlurScratch(), 0.f, texelY, 1.f);
+  }
 
   PingPongPair& pair = fields.MaskPair();
   smoothing_.Draw(pair.Write(), quad, [&](ffglex::FFGLShader& shader, PassTextures& textures) {

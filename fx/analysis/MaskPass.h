@@ -1,6 +1,6 @@
 // The mask field: subject coverage and luma of the current input (the mask draw), blurred
 // into a soft and a wide copy (two blur draws; for the whole frame, whose blurs are 1
-// everywhere, two single-sample draws), then smoothed over time into the mask field
+// everywhere, the mask draw writes them), then smoothed over time into the mask field
 // pair, whose newest member is the frame's mask field.
 #pragma once
 
@@ -21,7 +21,7 @@ class MaskPass {
     float amin = 1.f;  // the weight small changes follow per frame
   };
 
-  // The programs: mask sampling, blur (both forms) and smoothing.
+  // The programs: mask sampling, blur and smoothing.
   bool CompileSampling();
   bool CompileBlur();
   bool CompileSmoothing();
@@ -32,7 +32,6 @@ class MaskPass {
  private:
   AnalysisProgram sampling_;
   AnalysisProgram blur_;
-  AnalysisProgram wholeFrameBlur_;
   AnalysisProgram smoothing_;
 };
 

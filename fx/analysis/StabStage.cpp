@@ -58,10 +58,9 @@ bool StabStage::EnsureStabilised(const Request& request) {
 
 void StabStage::EnsureReveal() {
   if (reveal_.Exists()) return;
-  // Half floats for the history: in 8 bits a trail stops fading where one frame's decay
-  // is less than half a step, and leaves a ghost for good. Two channels take the room
-  // four 8-bit ones did.
-  if (!RecreateCleared(reveal_, RevealSize(size_), GL_RG16F) || !changed_.Create(stabilised_)) {
+  // A half float for the history: in 8 bits a trail stops fading where one frame's decay
+  // is less than half a step, and leaves a ghost for good.
+  if (!RecreateCleared(reveal_, RevealSize(size_), GL_R16F) || !changed_.Create(stabilised_)) {
     reveal_.Release();
     changed_.Release();
   }

@@ -87,6 +87,7 @@ TEST_F(RenderTargetTest, EachFormatIsCreatedAtItsSizeAndHoldsItsRange) {
     float clearedAlpha;  // a target without alpha reads alpha 1
   } const cases[] = {
       {GL_RGBA8, {1.0f, 0.0f, 0.25f, 1.0f}, 1.0f / 255.0f, 0.0f},
+      {GL_R16F, {2.5f, 0.0f, 0.0f, 1.0f}, 0.0f, 1.0f},
       {GL_RG16F, {2.5f, -1.0f, 0.0f, 1.0f}, 0.0f, 1.0f},
       {GL_RGBA16F, colour, 0.0f, 0.0f},
       {GL_RGBA32F, colour, 0.0f, 0.0f},

@@ -1,6 +1,6 @@
 // One direction of the mask blurs: the horizontal pass (passIndex 0) blurs the mask (r)
 // into g (sigma 2 texels) and b (sigma 12, three-texel stride); the vertical pass blurs g
-// and b further. r and a pass through.
+// and b further. r and a pass through unfiltered, as they are.
 uniform sampler2D src;
 uniform vec2 dir;
 uniform float passIndex;
@@ -8,7 +8,7 @@ uniform float passIndex;
 void main()
 {
 	bool hor = passIndex < 0.5;
-	vec4 centre = texture( src, uv );
+	vec4 centre = texelFetch( src, ivec2( gl_FragCoord.xy ), 0 );
 
 	float small = 0.0, smallWeights = 0.0;
 	for( int i = -4; i <= 4; i++ )

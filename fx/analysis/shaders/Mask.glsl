@@ -24,5 +24,7 @@ void main()
 		m += mm;
 		l += y * t.a;
 	}
-	fragColor = vec4( m / 4.0, 0.0, 0.0, l / 4.0 );
+	// The whole frame's blurs of its mask, 1 everywhere, need no blur draws.
+	float blurs = mode == 2 ? 1.0 : 0.0;
+	fragColor = vec4( m / 4.0, blurs, blurs, l / 4.0 );
 }

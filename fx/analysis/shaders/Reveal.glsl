@@ -1,5 +1,6 @@
 // Motion history at the stabilised input's size: texels where at least three of their
-// nine neighbours changed since the last frame, with a soft trail that fades.
+// nine neighbours changed since the last frame, with a soft trail that fades. The history
+// is one channel; its taps lie on texel centres, so they are fetched unfiltered.
 uniform sampler2D changedTex;  // 1 where a texel of the stabilised input changed enough
 uniform sampler2D histTex;
 uniform vec2 texel;
@@ -20,10 +21,11 @@ void main()
 	        + belowRight.z + aboveLeft.x;
 	float raw = smoothstep( 2.5, 5.0, n ) * warm;
 
-	float hb = 0.5 * texture( histTex, uv ).r
-	         + 0.125 * ( texture( histTex, uv + vec2( 2.0 * texel.x, 0.0 ) ).r
-	                   + texture( histTex, uv - vec2( 2.0 * texel.x, 0.0 ) ).r
-	                   + texture( histTex, uv + vec2( 0.0, 2.0 * texel.y ) ).r
-	                   + texture( histTex, uv - vec2( 0.0, 2.0 * texel.y ) ).r );
-	fragColor = vec4( max( raw, hb * decay ), raw, 0.0, 1.0 );
+	ivec2 at = ivec2( gl_FragCoord.xy ), last = textureSize( histTex, 0 ) - 1;
+	float hb = 0.5 * texelFetch( histTex, at, 0 ).r
+	         + 0.125 * ( texelFetch( histTex, min( at + ivec2( 2, 0 ), last ), 0 ).r
+	                   + texelFetch( histTex, max( at - ivec2( 2, 0 ), 0 ), 0 ).r
+	                   + texelFetch( histTex, min( at + ivec2( 0, 2 ), last ), 0 ).r
+	                   + texelFetch( histTex, max( at - ivec2( 0, 2 ), 0 ), 0 ).r );
+	fragColor = vec4( max( raw, hb * decay ), 0.0, 0.0, 1.0 );
 }

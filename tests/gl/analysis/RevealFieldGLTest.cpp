@@ -20,7 +20,7 @@ class RevealField : public analysis_test::RigTest {
   RevealField() : RigTest(fx::Size{16, 16}) {}
 
   // One frame of the stab stage with the reveal over an opaque grey; returns the reveal
-  // texel (history, raw motion).
+  // texel (the history in r).
   Texel Frame(float grey, float motionDecay, float interval) {
     FloatTexture input(kSize, kSize, Picture(kSize, kSize, [&](int, int) {
                          return Texel{grey, grey, grey, 1};
@@ -55,7 +55,6 @@ TEST_F(RevealField, ATrailFadesAtTheDecaysRateToNothingAtAnyFrameRate) {
       const int frames = int(std::ceil((fadeSeconds + 1.0) * fps));
       for (int frame = 1; frame <= frames; ++frame) {
         const Texel t = Frame(0.9f, decay, interval);
-        ASSERT_EQ(t[1], 0.f) << "frame " << frame;
         if (frame == fps) {
           EXPECT_NEAR(t[0], std::pow(decay, 60.0), 0.03) << "after a second";
         }

@@ -176,8 +176,8 @@ TEST_F(Stabilisation, RevealCountsTheChangedTexelsAmongTheNineAroundEach) {
         for (int i = -1; i <= 1; ++i)
           count += changed(std::clamp(x + i, 0, kSize - 1), std::clamp(y + j, 0, kSize - 1));
       const float fresh = float(analysis_test::Smoothstep(2.5, 5.0, count));
-      EXPECT_NEAR(reveal.At(x, y)[1], fresh, kStep) << x << "," << y << ": " << count << " changed";
-      EXPECT_GE(reveal.At(x, y)[0], fresh - kStep) << x << "," << y;
+      // The history was empty: the fresh motion is all it holds.
+      EXPECT_NEAR(reveal.At(x, y)[0], fresh, kStep) << x << "," << y << ": " << count << " changed";
     }
 }
 
