@@ -331,6 +331,10 @@ class Fuzzer {
         --running;
       });
     }
+    // The values' draws come from a generator of their own: how long the threads take
+    // must not change the rest of the sequence.
+    std::mt19937 sequence = random_;
+    random_.seed(uint32_t(sequence()));
     std::string step;
     try {
       for (int change = 0; running > 0 && change < 5000; ++change) {
@@ -343,6 +347,7 @@ class Fuzzer {
       finding += step + ": " + error.what();
     }
     for (std::thread& thread : threads) thread.join();
+    random_ = sequence;
     if (!finding.empty()) throw Finding(finding);
   }
 
