@@ -128,6 +128,7 @@ class Fuzzer {
   // Frames given to f0r_update or f0r_update2, and values set and read while other
   // threads rendered.
   uint64_t Frames() const { return frames_; }
+  uint64_t FullHdFrames() const { return fullHdFrames_; }  // of 1920 x 1080 pixels or more
   uint64_t ChangesWhileRendering() const { return changesWhileRendering_; }
 
   // One random step; `what` describes it, for the failure message, before it is made.
@@ -285,6 +286,7 @@ class Fuzzer {
     else
       library_->update(instance.handle, time, input.Pixels(), out);
     ++frames_;
+    if (double(instance.width) * instance.height >= 1920.0 * 1080.0) ++fullHdFrames_;
     for (const GuardedFrame* frame : {&input, &output})
       if (const std::string broken = frame->BrokenGuard(); !broken.empty())
         throw Finding(std::string(frame == &input ? "input" : "output") + " guard changed " + broken);
@@ -414,7 +416,7 @@ class Fuzzer {
   }
 
   std::mt19937 random_;
-  mutable std::atomic<uint64_t> frames_{0};
+  mutable std::atomic<uint64_t> frames_{0}, fullHdFrames_{0};
   uint64_t changesWhileRendering_ = 0;
   const double largestFrame_;
   std::unique_ptr<FilterLibrary> library_;
@@ -475,7 +477,7 @@ TEST(Frei0rCallFuzz, RandomCallSequencesKeepFramesValuesAndTheProcessSound) {
     StandardErrorToFile log(logPath);
     std::string what, failure;
     uint32_t call = 0;
-    uint64_t frames = 0, changes = 0;
+    uint64_t frames = 0, fullHd = 0, changes = 0;
     {
       Fuzzer fuzzer(seed, largestFrame);
       for (; call < calls && failure.empty(); ++call) {
@@ -486,14 +488,16 @@ TEST(Frei0rCallFuzz, RandomCallSequencesKeepFramesValuesAndTheProcessSound) {
         }
       }
       frames = fuzzer.Frames();
+      fullHd = fuzzer.FullHdFrames();
       changes = fuzzer.ChangesWhileRendering();
     }
     const std::string unexpected = UnexpectedLogLines(log.Restore());
     ASSERT_TRUE(failure.empty()) << "seed " << seed << " (replay with FX_FUZZ_SEED=" << seed
                                  << "), call " << call - 1 << ", " << what << ": " << failure;
     EXPECT_EQ(unexpected, "") << "seed " << seed << " logged";
-    std::printf("seed %u: %llu frames, %llu values set and read while frames ran\n", seed,
-                (unsigned long long)frames, (unsigned long long)changes);
+    std::printf("seed %u: %llu frames (%llu of 1920x1080 or more), %llu values set and read "
+                "while frames ran\n", seed, (unsigned long long)frames,
+                (unsigned long long)fullHd, (unsigned long long)changes);
   }
 }
 
