@@ -203,9 +203,6 @@ void FXBase::ForgetEarlierFrames() {
 }
 
 bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {
-  // A texture without pixels has no visible fraction to sample.
-  if (input.HardwareWidth == 0 || input.HardwareHeight == 0) return false;
-
   const FFGLViewportStruct instance = currentViewport();
   switch (fields_.Ensure(fx::FieldSize(int(instance.width), int(instance.height)),
                          motionAnalysis_, genericInertia_)) {

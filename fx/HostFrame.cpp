@@ -5,6 +5,13 @@
 namespace fx {
 
 bool IsUsableInput(const FFGLTextureStruct& input) {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  const auto side = [&](uint32_t picture, uint32_t allocated) {
+    return allocated >= 1 && allocated <= uint32_t(largest) && picture <= allocated;
+  };
+  if (!side(input.Width, input.HardwareWidth) || !side(input.Height, input.HardwareHeight))
+    return false;
   if (input.Handle == 0 || !glIsTexture(input.Handle)) return false;
   // The texture's kind can be asked without binding it only with direct state access;
   // older contexts are trusted to hand a 2D texture.

@@ -6,8 +6,9 @@
 
 namespace fx {
 
-// The input names a live 2D texture of the current context: not 0, deleted, never made
-// or a texture of another kind.
+// The input's record can describe a real texture (an allocated size of at least one texel
+// and at most GL_MAX_TEXTURE_SIZE a side, no smaller than the picture) and names a live 2D
+// texture of the current context: not 0, deleted, never made or a texture of another kind.
 bool IsUsableInput(const FFGLTextureStruct& input);
 // The framebuffer bound for drawing is complete (a context without a default framebuffer
 // has none bound at 0).

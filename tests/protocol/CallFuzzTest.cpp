@@ -281,7 +281,7 @@ class Fuzzer {
 
   FFGLTextureStruct Texture() {
     FFGLTextureStruct good = side_->good.Record();
-    switch (random_() % 10) {
+    switch (random_() % 11) {
       case 0: return {40, 24, 43, 27, OneIn(2) ? 0u : 987654u};  // none, never made
       case 1: return {40, 24, 43, 27, DeletedTexture()};
       case 2: return {0, 0, 43, 27, good.Handle};            // no visible picture
@@ -289,6 +289,10 @@ class Fuzzer {
       case 4: return {400, 240, 43, 27, good.Handle};        // allocated smaller than visible
       case 5: return side_->tiny.Record();                         // two by two
       case 6: return {1, 1, 2, 2, side_->tiny.Record().Handle};  // one pixel
+      case 7: {  // sizes no texture can have
+        const uint32_t huge = OneIn(2) ? 0xFFFFFFFFu : 0x80000000u + uint32_t(random_() % 99);
+        return {OneIn(2) ? huge : 40u, OneIn(2) ? huge : 24u, huge, huge, good.Handle};
+      }
       default: return good;
     }
   }

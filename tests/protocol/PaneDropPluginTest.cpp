@@ -3,8 +3,11 @@
 // call a host can make. All through plugMain, with the context check after each call.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "ProtocolSupport.h"
@@ -238,13 +241,18 @@ TEST(PaneDropPlugin, SecondInstanceSharesEveryProgram) {
   EXPECT_EQ(LivePrograms(), before) << "the last instance left programs behind";
 }
 
+// Inputs a host can get wrong are refused before anything is drawn, with motion reveal
+// on (the path that draws the host's input unchanged at first) and magenta padding around
+// the picture, which shows wherever a record's sizes are believed. The instance then
+// renders a good frame as an instance that never saw them does.
 TEST(PaneDropPlugin, FrameWithoutAUsableInputFailsAndLeavesTheContextAlone) {
   auto plugin = LoadPaneDrop();
   host::Instance instance(*plugin, {64, 36});
+  instance.Set("Motion_Mode", "Motion");
   host::HostFramebuffer target;
   target.Resize({64, 36});
   host::InputTexture texture;
-  texture.Upload(Gradient({64, 36}));
+  texture.Upload(Gradient({64, 36}), 3);
   FFGLTextureStruct record = texture.Record();
   FFGLTextureStruct* one = &record;
   FFGLTextureStruct* noTexture = nullptr;
@@ -264,26 +272,49 @@ TEST(PaneDropPlugin, FrameWithoutAUsableInputFailsAndLeavesTheContextAlone) {
     changed.Handle = handle;
     return changed;
   };
-  FFGLTextureStruct bad[] = {withHandle(deleted), withHandle(987654), withHandle(volume),
-                             withHandle(0)};
-  FFGLTextureStruct* badInputs[] = {&bad[0], &bad[1], &bad[2], &bad[3]};
+  // Sizes no texture can have, around the live texture's name.
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  const uint32_t beyond = uint32_t(largest) + 1, all = 0xFFFFFFFFu, half = 0x80000000u;
+  auto withSizes = [&](uint32_t width, uint32_t height, uint32_t hardwareWidth,
+                       uint32_t hardwareHeight) {
+    return FFGLTextureStruct{width, height, hardwareWidth, hardwareHeight, texture.Name()};
+  };
+  struct BadInput { const char* what; FFGLTextureStruct record; };
+  BadInput badInputs[] = {
+      {"deleted texture", withHandle(deleted)},
+      {"never-made texture", withHandle(987654)},
+      {"3D texture", withHandle(volume)},
+      {"texture 0", withHandle(0)},
+      {"every size 0xFFFFFFFF", withSizes(all, all, all, all)},
+      {"every size 0x80000000", withSizes(half, half, half, half)},
+      {"allocated wider than any texture", withSizes(64, 36, beyond, 39)},
+      {"allocated taller than any texture", withSizes(64, 36, 67, beyond)},
+      {"picture and allocation beyond any texture", withSizes(beyond, beyond, beyond, beyond)},
+      {"allocated narrower than the picture", withSizes(64, 36, 63, 39)},
+      {"allocated lower than the picture", withSizes(64, 36, 67, 35)},
+      {"nothing allocated", withSizes(64, 36, 0, 0)},
+  };
 
-  struct Case { const char* what; ProcessOpenGLStruct frame; };
-  for (const Case& c : std::vector<Case>{{"zero inputs", {0, &one, target.Name()}},
-                                         {"no input list", {1, nullptr, target.Name()}},
-                                         {"null first input", {1, &noTexture, target.Name()}},
-                                         {"deleted texture", {1, &badInputs[0], target.Name()}},
-                                         {"never-made texture", {1, &badInputs[1], target.Name()}},
-                                         {"3D texture", {1, &badInputs[2], target.Name()}},
-                                         {"texture 0", {1, &badInputs[3], target.Name()}}}) {
+  struct Case { std::string what; ProcessOpenGLStruct frame; };
+  std::vector<Case> cases = {{"zero inputs", {0, &one, target.Name()}},
+                             {"no input list", {1, nullptr, target.Name()}},
+                             {"null first input", {1, &noTexture, target.Name()}}};
+  FFGLTextureStruct* badRecords[std::size(badInputs)];
+  for (size_t i = 0; i < std::size(badInputs); ++i) {
+    badRecords[i] = &badInputs[i].record;
+    cases.push_back({badInputs[i].what, {1, &badRecords[i], target.Name()}});
+  }
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    target.Clear();
     {
       host::FramebufferScope bound(target);
       EXPECT_EQ(plugin->Call(FF_PROCESS_OPENGL, Pointer(&c.frame), instance.Handle()).UIntValue,
                 FF_FAIL);
     }
-    const host::Image output = target.Read();
-    for (uint8_t byte : output.rgba) ASSERT_EQ(byte, 0);
+    const std::vector<uint8_t> drawn = target.Read().rgba;
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0), long(drawn.size())) << "bytes drawn";
   }
 
   // No framebuffer bound: this context has no default framebuffer to draw into.
@@ -291,9 +322,19 @@ TEST(PaneDropPlugin, FrameWithoutAUsableInputFailsAndLeavesTheContextAlone) {
   EXPECT_EQ(plugin->Call(FF_PROCESS_OPENGL, Pointer(&frame), instance.Handle()).UIntValue,
             FF_FAIL);
 
+  host::Instance untouched(*plugin, {64, 36});
+  untouched.Set("Motion_Mode", "Motion");
+  host::HostFramebuffer expected;
+  expected.Resize({64, 36});
+  untouched.Process(texture, expected);
+  instance.Process(texture, target);
+  EXPECT_EQ(target.Read().rgba, expected.Read().rgba) << "the next good frame";
+
   glDeleteTextures(1, &volume);
   texture.Release();
   target.Release();
+  expected.Release();
+  untouched.Close();
   instance.Close();
 }
 
