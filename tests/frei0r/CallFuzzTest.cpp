@@ -8,7 +8,7 @@
 // After every call: the guard words on both sides of every frame are as they were, the
 // input frame is as it was, a value read back is the one sent, clamped to 0..1 (not a
 // number ignored), and the filter has logged nothing but that a frame too large for GL
-// passes unchanged.
+// passes unchanged and that a time it cannot use moves the clock on 1/30 s.
 //
 // FX_FUZZ_SEED=N replays one seed; FX_FUZZ_CALLS=N sets the calls per seed and
 // FX_FUZZ_PIXELS=N the most pixels of one frame (longer runs; 8294400 is 3840 x 2160).
@@ -424,8 +424,9 @@ class Fuzzer {
   std::vector<ClientInstance> live_;
 };
 
-// Log lines other than a frame too large for GL: "tesk_panedrop: cannot make WxH frames in
-// GL; frames pass unchanged" with a side beyond kLargestTextureSide.
+// Log lines other than a frame too large for GL ("tesk_panedrop: cannot make WxH frames in
+// GL; frames pass unchanged" with a side beyond kLargestTextureSide) and the notice of a
+// time the filter cannot use (once for each load of the library).
 std::string UnexpectedLogLines(const std::string& log) {
   std::istringstream lines(log);
   std::string line, unexpected;
@@ -435,7 +436,9 @@ std::string UnexpectedLogLines(const std::string& log) {
         std::sscanf(line.c_str(), "tesk_panedrop: cannot make %ux%u frames in GL", &width,
                     &height) == 2 &&
         std::max(width, height) > kLargestTextureSide;
-    if (!tooLarge) unexpected += line + "\n";
+    const bool unusableTime =
+        line.rfind("tesk_panedrop: the client gave a frame without a usable time", 0) == 0;
+    if (!tooLarge && !unusableTime) unexpected += line + "\n";
   }
   return unexpected;
 }
