@@ -5,18 +5,14 @@
 #include <memory>
 
 #include "Controls.h"
-#include "EngineRunner.h"
-#include "Pictures.h"
+#include "EffectSource.h"
 #include "Sources.h"
 
 namespace obsfront {
 namespace {
 
-struct Filter {
-  explicit Filter(obs_source_t* self) : source(self) {}
-  obs_source_t* source;
-  EngineRunner engine;
-  RenderTexture input, output;
+struct Filter : EffectSource {
+  using EffectSource::EffectSource;
   double seconds = 0.0;
 };
 
@@ -37,11 +33,7 @@ void* Create(obs_data_t* settings, obs_source_t* source) {
 
 void Destroy(void* data) {
   auto* filter = static_cast<Filter*>(data);
-  obs_enter_graphics();
-  filter->engine.Release();
-  filter->input.Release();
-  filter->output.Release();
-  obs_leave_graphics();
+  filter->ReleaseGL();
   delete filter;
 }
 

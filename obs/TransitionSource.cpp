@@ -5,8 +5,7 @@
 #include <algorithm>
 
 #include "Controls.h"
-#include "EngineRunner.h"
-#include "Pictures.h"
+#include "EffectSource.h"
 #include "Sources.h"
 
 namespace obsfront {
@@ -15,12 +14,7 @@ namespace {
 // Just short of the phase at which the cycle starts over whole.
 constexpr double kLastPhase = 0.9999;
 
-struct Transition {
-  explicit Transition(obs_source_t* self) : source(self) {}
-  obs_source_t* source;
-  EngineRunner engine;
-  RenderTexture input, output;
-};
+using Transition = EffectSource;
 
 const ControlSet& TransitionControls() {
   // The modes that run once per cycle and the effect's look; Rate and Mix are the
@@ -44,11 +38,7 @@ void* Create(obs_data_t* settings, obs_source_t* source) {
 
 void Destroy(void* data) {
   auto* transition = static_cast<Transition*>(data);
-  obs_enter_graphics();
-  transition->engine.Release();
-  transition->input.Release();
-  transition->output.Release();
-  obs_leave_graphics();
+  transition->ReleaseGL();
   delete transition;
 }
 
