@@ -26,8 +26,8 @@ void ReportUnusableTime(bool ffmpeg) {
       ffmpeg ? "tesk_panedrop: ffmpeg gave no timestamp (it drops it at widths that are not a "
                "multiple of 64 pixels), so the effect moves on 1/30 s per frame, not with the "
                "video; for the video's own time pad the width (pad=ceil(iw/64)*64:ih, crop "
-               "back after the filter) or render with ffgl-render, see the README's ffmpeg "
-               "section"
+               "back after the filter) or render with ffgl-render, see \"Video files in "
+               "ffmpeg\" in the project's docs/frei0r.md"
              : "tesk_panedrop: the client gave a frame without a usable time; the effect "
                "moves on 1/30 s per frame there");
 }

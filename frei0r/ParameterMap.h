@@ -2,7 +2,7 @@
 // effect's own name, the only kind ffmpeg, MLT and GStreamer all set the same way.
 //   range  [min, max]:  value = min + v * (max - min)   (Count 0..1 gives 4..40)
 //   option of n labels: label round(v * (n - 1))       (Mode 1/3 gives "Shatter")
-// The list, ranges and labels are the effect's parameter table (README, "Parameters");
+// The list, ranges and labels are the effect's parameter table (docs/parameters.md);
 // `melt -query filter=frei0r.tesk_panedrop` prints the explanations built here.
 #pragma once
 

@@ -6,8 +6,8 @@
 //
 // ffmpeg's times reach the filter only at widths that are a multiple of 64 pixels (at
 // others it hands over a frame without its pts), so the sizes here are such widths; the
-// tests of video at 854x480 follow the README's two ways with such a width. A seek in melt
-// gives the frames of the full render.
+// tests of video at 854x480 follow the two ways of docs/frei0r.md with such a width. A seek
+// in melt gives the frames of the full render.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -183,7 +183,7 @@ Image Cropped(const Image& image, uint32_t width) {
 
 const Size kVideo{854, 480};  // a width ffmpeg lays out with padded rows and no timestamps
 
-// The README's filter graph for video at any width: padded to a multiple of 64 pixels,
+// docs/frei0r.md's filter graph for video at any width: padded to a multiple of 64 pixels,
 // where ffmpeg keeps each frame's time, and cropped back. At 25 fps the effect must follow
 // the video's clock (a clock of its own would step 1/30 s) and show no streaks: equal to
 // ffgl-render over the same padded pictures at 25 fps.
