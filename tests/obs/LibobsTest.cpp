@@ -26,6 +26,7 @@
 
 #include "Image.h"
 #include "ObsRuntime.h"
+#include "WindowSystem_linux.h"
 
 namespace obstest {
 namespace {
@@ -39,7 +40,9 @@ constexpr int kFrames = 8;  // 1.4 s of Shatter at Rate 1: crack, break, fall, f
 constexpr int kTolerance = 2;
 constexpr long kFiltersShowingAtShutdown = 2;
 
-fs::path Output() { return fs::path(TEST_OUTPUT_DIR); }
+// One folder per window system: the runs on X11 and Wayland can go at the same time, and
+// their frames are compared after.
+fs::path Output() { return fs::path(TEST_OUTPUT_DIR) / WindowSystem(); }
 
 // Opaque pictures with gradients and hard-edged bands: A, and B unlike it.
 Image Picture(bool second) {
@@ -145,6 +148,18 @@ class LibobsTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(started) << "libobs did not start"; }
 };
 
+// OBS renders with EGL on the window system the test was given (X11 under xvfb-run,
+// Wayland under wayland-run), and the module's lookup finds that context as EGL's.
+TEST_F(LibobsTest, RendersWithEGLOnTheWindowSystemItWasGiven) {
+  // libobs's OpenGL renderer names its EGL platform so on each.
+  const std::string platform = WindowSystem() == "wayland" ? "Using EGL/Wayland" : "Created EGLDisplay";
+  EXPECT_EQ(LoggedLines(platform).size(), 1u) << "libobs did not log \"" << platform << "\"";
+  obs_enter_graphics();
+  EXPECT_NE(platform::windowsystem::CurrentEGLContext(), nullptr);
+  EXPECT_EQ(platform::windowsystem::CurrentGLXContext(), nullptr);
+  obs_leave_graphics();
+}
+
 // The filter's sources and settings as ffgl-render's --set options give them.
 const std::vector<std::pair<const char*, double>> kFilterNumbers = {
     {"Rate", 1.0}, {"Count", 12.0}, {"Glass", 0.9}, {"Gravity", 2.0}};
@@ -186,6 +201,11 @@ TEST_F(LibobsTest, FilterFramesMatchFfglRenderAtTheSameVideoTimes) {
   obs_source_release(warm);
   ASSERT_TRUE(uniform(video)) << "OBS's video thread skipped a frame in three runs";
   const std::vector<Image>& frames = video.images;
+  // Kept for the comparison of the runs on X11 and Wayland.
+  fs::remove_all(Output() / "filter-obs");
+  fs::create_directories(Output() / "filter-obs");
+  for (int i = 0; i < kFrames; ++i)
+    host::WritePng(frames[size_t(i)], (Output() / "filter-obs" / ("frame_" + std::to_string(i) + ".png")).string());
   Comparison worst;
   for (int i = 0; i < kFrames; ++i) {
     EXPECT_TRUE(Matches(frames[size_t(i)], expected[size_t(i)], "filter-frame-" + std::to_string(i)));

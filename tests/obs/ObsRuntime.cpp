@@ -1,6 +1,7 @@
 #include "ObsRuntime.h"
 
 #include <obs-nix-platform.h>
+#include <wayland-client.h>
 #include <X11/Xlib.h>
 
 #define GL_GLEXT_PROTOTYPES
@@ -45,15 +46,30 @@ bool LoadModule(const char* path, const char* data, std::string& error) {
 
 }  // namespace
 
+std::string WindowSystem() {
+  const char* qt = std::getenv("QT_QPA_PLATFORM");
+  return qt && std::strcmp(qt, "wayland") == 0 ? "wayland" : "x11";
+}
+
 bool StartObs(VideoSize base, int fps, std::string& error) {
   base_set_log_handler(KeepLogLine, nullptr);
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) {
-    error = "no X display (run under xvfb-run)";
-    return false;
+  if (WindowSystem() == "wayland") {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+      error = "no Wayland display (run under wayland-run)";
+      return false;
+    }
+    obs_set_nix_platform(OBS_NIX_PLATFORM_WAYLAND);
+    obs_set_nix_platform_display(display);
+  } else {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+      error = "no X display (run under xvfb-run)";
+      return false;
+    }
+    obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+    obs_set_nix_platform_display(display);
   }
-  obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-  obs_set_nix_platform_display(display);
   if (!obs_startup("en-US", nullptr, nullptr)) {
     error = "obs_startup failed";
     return false;

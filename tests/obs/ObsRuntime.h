@@ -1,6 +1,8 @@
 // libobs started once for a test program, with its OpenGL renderer on the X display
-// (xvfb-run), the image source and our module loaded by path, and helpers that render a
-// source on the test's own thread and read it back through a staging surface.
+// (xvfb-run) or, when Qt programs are sent to Wayland (QT_QPA_PLATFORM=wayland, as
+// wayland-run does), on the Wayland display; the image source and our module loaded by
+// path, and helpers that render a source on the test's own thread and read it back through
+// a staging surface.
 #pragma once
 
 #include <obs.h>
@@ -15,6 +17,9 @@ namespace obstest {
 struct VideoSize {
   uint32_t width, height;
 };
+
+// The window system libobs renders on: "wayland" or "x11".
+std::string WindowSystem();
 
 // Starts libobs (false with a message on failure); Stop() shuts it down and answers the
 // number of libobs allocations left.

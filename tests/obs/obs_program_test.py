@@ -1,20 +1,25 @@
 #!/usr/bin/python3
-"""The OBS module in the real program: OBS Studio under xvfb-run with a prepared profile and
-scene collection (the module in the user plugin folder, obs-websocket on port 4455 with a
+"""The OBS module in the real program: OBS Studio under xvfb-run (or under wayland-run, on
+Wayland: QT_QPA_PLATFORM=wayland) with a prepared profile and scene collection (the module in the user plugin folder, obs-websocket on port 4455 with a
 password), driven over obs-websocket (protocol 5) with Debian's websocket client:
 
   the filter's properties against the effect's parameter table (ffgl-render info), controls
   set and read back, GetSourceScreenshot of a scene whose picture has the filter (the effect,
   not the plain picture, not black), a switch to the second scene with our transition and
   screenshots of the screen during it (pieces of scene A over the plain scene B: some of the
-  preview is exactly B, some neither A nor B), then OBS quit from its window (Ctrl+Q) and its
-  log read for errors from our module.
+  preview is exactly B, some neither A nor B), then OBS quit from its window (Ctrl+Q; on
+  Wayland, where no outside program may type into a window, by SIGINT, which OBS answers with
+  the same orderly shutdown) and its log read for errors from our module and for the EGL
+  platform OBS rendered with.
 
 usage: obs_program_test.py MODULE DATA_FOLDER FFGL_RENDER FFGL_PLUGIN OUTPUT_FOLDER
 """
-import base64, hashlib, json, os, shutil, struct, subprocess, sys, time, zlib
+import base64, hashlib, json, os, shutil, signal, struct, subprocess, sys, time, zlib
 
 import websocket
+
+# Wayland: screen pictures from Weston's screenshooter, OBS quit by signal.
+WAYLAND = os.environ.get('QT_QPA_PLATFORM') == 'wayland'
 
 PASSWORD = 'pane-drop-test'
 PORT = 4455
@@ -140,7 +145,15 @@ class Obs:
 
 
 def screen(path):
-    subprocess.run(['import', '-window', 'root', path], check=True)
+    if WAYLAND:
+        folder = path + '.shot'
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        subprocess.run(['weston-screenshooter'], cwd=folder, check=True)  # writes one PNG here
+        shutil.move(os.path.join(folder, os.listdir(folder)[0]), path)
+        os.rmdir(folder)
+    else:
+        subprocess.run(['import', '-window', 'root', path], check=True)
     return read_png(open(path, 'rb').read())
 
 
@@ -279,6 +292,15 @@ def run(obs, out):
 
 
 def quit_obs(obs):
+    if WAYLAND:
+        obs.process.send_signal(signal.SIGINT)
+        try:
+            code = obs.process.wait(60)
+            check(code == 0, 'OBS quits on SIGINT and exits 0 (%d)' % code)
+        except subprocess.TimeoutExpired:
+            obs.process.kill()
+            check(False, 'OBS quits within 60 s of SIGINT')
+        return
     window = subprocess.run(['xdotool', 'search', '--name', '^OBS '], capture_output=True, text=True).stdout.split()
     if window:
         subprocess.run(['xdotool', 'windowfocus', '--sync', window[0], 'key', 'ctrl+q'])
@@ -296,6 +318,8 @@ def read_log(config):
     ours = [line for line in text.splitlines() if 'tesk-panedrop' in line or 'tesk_panedrop' in line]
     errors = [line for line in ours if '[tesk-panedrop]' in line or 'error' in line.lower() or 'fail' in line.lower()]
     check('tesk-panedrop.so' in text, 'the log shows the module loaded')
+    platform = 'Using EGL/Wayland' if WAYLAND else 'Using EGL/X11'
+    check(platform in text, 'OBS renders with EGL on %s (its log says "%s")' % ('Wayland' if WAYLAND else 'X11', platform))
     check(not errors, 'the log has no errors from our module%s' % ('' if not errors else ': ' + errors[0]))
     leaks = [line for line in text.splitlines() if 'Number of memory leaks' in line]
     print('OBS at exit:', leaks[-1].split(': ', 1)[-1] if leaks else 'no leak count (did it shut down?)')
