@@ -79,7 +79,8 @@ obs_source_info FilterInfo() {
   obs_source_info info = {};
   info.id = kFilterId;
   info.type = OBS_SOURCE_TYPE_FILTER;
-  info.output_flags = OBS_SOURCE_VIDEO;
+  // sRGB-aware: OBS keeps its linear-light drawing on for the filter's draws (Pictures.h).
+  info.output_flags = OBS_SOURCE_VIDEO | OBS_SOURCE_SRGB;
   info.get_name = Name;
   info.create = Create;
   info.destroy = Destroy;

@@ -37,15 +37,24 @@ void RenderTexture::Release() {
 
 void DrawPicture(gs_texture_t* texture, uint32_t width, uint32_t height, bool flip, Blend blend) {
   gs_effect_t* effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
-  // The stored values are drawn as they are, as OBS's own filters draw theirs.
+  gs_eparam_t* image = gs_effect_get_param_by_name(effect, "image");
+  // As OBS's own filters draw theirs: where OBS draws in linear light, the stored sRGB
+  // values are decoded as they are sampled and encoded as they are written, so that a
+  // draw at another size mixes neighbouring pixels as the source's own draw does (a draw
+  // at the picture's own size gives back the stored values); elsewhere they are drawn as
+  // they are.
+  const bool linear = gs_get_linear_srgb();
   const bool srgbWrites = gs_framebuffer_srgb_enabled();
-  gs_enable_framebuffer_srgb(false);
+  gs_enable_framebuffer_srgb(linear);
   gs_blend_state_push();
   if (blend == Blend::Replace)
     gs_blend_function(GS_BLEND_ONE, GS_BLEND_ZERO);
   else
     gs_blend_function(GS_BLEND_ONE, GS_BLEND_INVSRCALPHA);
-  gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), texture);
+  if (linear)
+    gs_effect_set_texture_srgb(image, texture);
+  else
+    gs_effect_set_texture(image, texture);
   while (gs_effect_loop(effect, "Draw")) gs_draw_sprite(texture, flip ? GS_FLIP_V : 0, width, height);
   gs_blend_state_pop();
   gs_enable_framebuffer_srgb(srgbWrites);

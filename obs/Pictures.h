@@ -28,8 +28,8 @@ class RenderTexture {
   gs_texrender_t* render_ = nullptr;
 };
 
-// Draws `texture` (premultiplied) with OBS's default effect at 0,0 over width x height:
-// replacing what is there, or over it.
+// Draws `texture` (premultiplied, sRGB) with OBS's default effect at 0,0 over width x
+// height, replacing what is there or over it, in linear light where OBS draws so.
 enum class Blend { Replace, Over };
 void DrawPicture(gs_texture_t* texture, uint32_t width, uint32_t height, bool flip, Blend blend);
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The OBS module in the real program: OBS Studio under xvfb-run (or under wayland-run, on
-Wayland: QT_QPA_PLATFORM=wayland) with a prepared profile and scene collection (the module in the user plugin folder, obs-websocket on port 4455 with a
+Wayland: QT_QPA_PLATFORM=wayland) with a prepared profile and scene collection (the module in the user plugin folder, obs-websocket on a free port with a
 password), driven over obs-websocket (protocol 5) with Debian's websocket client:
 
   the filter's properties against the effect's parameter table (ffgl-render info), controls
@@ -14,7 +14,7 @@ password), driven over obs-websocket (protocol 5) with Debian's websocket client
 
 usage: obs_program_test.py MODULE DATA_FOLDER FFGL_RENDER FFGL_PLUGIN OUTPUT_FOLDER
 """
-import base64, hashlib, json, os, shutil, signal, struct, subprocess, sys, time, zlib
+import base64, hashlib, json, os, shutil, signal, socket, struct, subprocess, sys, time, zlib
 
 import websocket
 
@@ -22,7 +22,16 @@ import websocket
 WAYLAND = os.environ.get('QT_QPA_PLATFORM') == 'wayland'
 
 PASSWORD = 'pane-drop-test'
-PORT = 4455
+
+
+def free_port():
+    """A port that nothing listens on now: other OBS instances may run on the machine."""
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+PORT = free_port()
 W, H = 160, 90  # the pictures; the canvas is twice that
 
 failures = []
