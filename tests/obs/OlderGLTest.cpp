@@ -43,7 +43,7 @@ TEST(OlderGLTest, FilterPassesThePictureAndLogsOneLine) {
       p[2] = (x / 8 + y / 8) % 2 ? 200 : 30;
       p[3] = 255;
     }
-  const fs::path folder(TEST_OUTPUT_DIR);
+  const fs::path folder = fs::path(TEST_OUTPUT_DIR) / WindowSystem();
   fs::create_directories(folder);
   const std::string path = (folder / "older-gl.png").string();
   host::WritePng(picture, path);
