@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """The OBS module in the real program: OBS Studio under xvfb-run (or under wayland-run, on
-Wayland: QT_QPA_PLATFORM=wayland) with a prepared profile and scene collection (the module in the user plugin folder, obs-websocket on a free port with a
-password), driven over obs-websocket (protocol 5) with Debian's websocket client:
+Wayland: QT_QPA_PLATFORM=wayland) with a prepared profile and scene collection (the module
+in the user plugin folder, obs-websocket on a free port with a password), driven over
+obs-websocket (protocol 5) with Debian's websocket client:
 
   the filter's properties against the effect's parameter table (ffgl-render info), controls
   set and read back, GetSourceScreenshot of a scene whose picture has the filter (the effect,
-  not the plain picture, not black), a switch to the second scene with our transition and
+  not the plain picture, not black; at Mix 0 the plain picture, which the scene shows at
+  twice its size), a switch to the second scene with our transition and
   screenshots of the screen during it (pieces of scene A over the plain scene B: some of the
   preview is exactly B, some neither A nor B), then OBS quit from its window (Ctrl+Q; on
   Wayland, where no outside program may type into a window, by SIGINT, which OBS answers with
@@ -254,6 +256,13 @@ def run(obs, out):
     check(black > 40, 'no screenshot is black (brightest value %d)' % black)
     write_png(os.path.join(out, 'filter-screenshot.png'),
               [[v for i in range(0, len(row), 3) for v in (*row[i:i + 3], 255)] for row in shots[-1]])
+    # The scene shows the picture at twice its size: at Mix 0 the filter gives what OBS
+    # draws of it without the filter.
+    obs.request('SetSourceFilterSettings', sourceName='Picture A', filterName='PaneDrop', filterSettings={'Mix': 0})
+    time.sleep(0.5)
+    mixed_out = obs.screenshot('Scene A')
+    largest = max(abs(a - b) for ra, rb in zip(mixed_out, plain) for a, b in zip(ra, rb))
+    check(largest <= 1, 'at Mix 0 the scene is the plain picture, scaled by OBS (largest difference %d/255)' % largest)
 
     obs.request('RemoveSourceFilter', sourceName='Picture A', filterName='PaneDrop')
     time.sleep(1)
