@@ -201,7 +201,7 @@ TEST_F(LibobsTest, FilterFramesMatchFfglRenderAtTheSameVideoTimes) {
   obs_source_release(warm);
   ASSERT_TRUE(uniform(video)) << "OBS's video thread skipped a frame in three runs";
   const std::vector<Image>& frames = video.images;
-  // Kept for the comparison of the runs on X11 and Wayland.
+  // Kept, premultiplied values as they are, for the comparison of the runs on X11 and Wayland.
   fs::remove_all(Output() / "filter-obs");
   fs::create_directories(Output() / "filter-obs");
   for (int i = 0; i < kFrames; ++i)
