@@ -2,6 +2,7 @@
 # A loadable FFGL plugin library named exactly <name> (no "lib" prefix) exporting only
 # plugMain and SetLogCallback. <sources> provide the identity record and the factory.
 set(FFGL_PLUGIN_DEF ${CMAKE_CURRENT_LIST_DIR}/../plugin/Tesk_PaneDrop.def)
+set(FFGL_PLUGIN_MAP ${CMAKE_CURRENT_LIST_DIR}/../plugin/Tesk_PaneDrop.map)
 
 function(add_ffgl_plugin name)
   cmake_parse_arguments(PLUGIN "" "" "LINK" ${ARGN})
@@ -21,7 +22,7 @@ function(add_ffgl_plugin name)
     set_target_properties(${name} PROPERTIES SUFFIX "" INSTALL_NAME_DIR @rpath
       BUILD_WITH_INSTALL_NAME_DIR ON)
   elseif(NOT WIN32)
-    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    export_only(${name} ${FFGL_PLUGIN_MAP})
     link_runtime_statically(${name})
   endif()
 endfunction()

@@ -46,7 +46,7 @@ fs::path FreshHome() {
 template <typename During>
 void RenderFrames(int frames, During during, FFLogCallback hostLog = nullptr) {
   MainContext();
-  auto plugin = LoadChecked(TESK_PANEDROP_PATH);
+  auto plugin = LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH));
   if (hostLog) plugin->Library().SetLogCallback(hostLog);
   {
     host::Instance instance(*plugin, {64, 36});
@@ -108,7 +108,7 @@ Command RenderWithPassTimes(int frames, const std::string& settings) {
   const fs::path home = FreshHome();
   const fs::path errFile = home / "stderr.txt";
   const std::string command = "FX_PASS_TIMES=1 '" + std::string(FFGL_RENDER) + "' render '" +
-                              TESK_PANEDROP_PATH + "' --size 64x36 --check-state --frames " +
+                              LIBRARY_PATH(TESK_PANEDROP_PATH) + "' --size 64x36 --check-state --frames " +
                               std::to_string(frames) + " " + settings + " 2>'" +
                               errFile.string() + "'";
   Command result;

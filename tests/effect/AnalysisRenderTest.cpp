@@ -78,7 +78,7 @@ float LargestDifference(const std::vector<float>& a, const std::vector<float>& b
 
 class AnalysisRender : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { plugin_ = protocol_test::LoadChecked(TESK_PANEDROP_PATH); }
+  static void SetUpTestSuite() { plugin_ = protocol_test::LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH)); }
   static void TearDownTestSuite() { plugin_.reset(); }
   void SetUp() override { protocol_test::MainContext(); }
 

@@ -76,7 +76,7 @@ Frame Process(host::Plugin& plugin, void* instance, const host::InputTexture& in
 
 class PaneDropRender : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { plugin_ = protocol_test::LoadChecked(TESK_PANEDROP_PATH); }
+  static void SetUpTestSuite() { plugin_ = protocol_test::LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH)); }
   static void TearDownTestSuite() { plugin_.reset(); }
 
   // The first frame of a new instance at host time `time`, `settings` over the defaults.

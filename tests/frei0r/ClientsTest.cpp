@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "LibraryPath.h"
 #include "TestSupport.h"
 
 namespace frei0r::test {
@@ -84,7 +85,7 @@ class ClientsTest : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "plugins");
     fs::create_directories(folder_ / "sequence");
-    fs::copy_file(FREI0R_FILTER, folder_ / "plugins" / "tesk_panedrop.so");
+    fs::copy_file(LIBRARY_PATH(FREI0R_FILTER), folder_ / "plugins" / "tesk_panedrop.so");
     for (int i = 0; i < kFrames; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "frame_%02d.png", i);
@@ -103,7 +104,7 @@ class ClientsTest : public ::testing::Test {
                               int fps, const std::string& settings) {
     const fs::path out = folder_ / ("expected-" + name);
     fs::remove_all(out);
-    EXPECT_TRUE(RunShell(Quoted(FFGL_RENDER) + " render " + Quoted(FFGL_PLUGIN) + " --input " +
+    EXPECT_TRUE(RunShell(Quoted(FFGL_RENDER) + " render " + Quoted(LIBRARY_PATH(FFGL_PLUGIN)) + " --input " +
                         Quoted(input) + " --frames " + std::to_string(count) + " --fps " +
                         std::to_string(fps) + " " + settings +
                         " --recreate-on-resize --check-state --out " +

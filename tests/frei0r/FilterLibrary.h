@@ -15,12 +15,14 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "LibraryPath.h"
+
 namespace frei0r::test {
 
 class FilterLibrary {
  public:
   FilterLibrary() {
-    handle_ = dlopen(FREI0R_FILTER, RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(LIBRARY_PATH(FREI0R_FILTER), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) throw std::runtime_error(dlerror());
     Load(init, "f0r_init");
     Load(deinit, "f0r_deinit");

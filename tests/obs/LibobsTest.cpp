@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Image.h"
+#include "LibraryPath.h"
 #include "ObsRuntime.h"
 #include "WindowSystem_linux.h"
 
@@ -93,7 +94,7 @@ std::vector<Image> FfglRenderFrames(const fs::path& input, const std::string& se
   const std::string rate = fps ? std::to_string(fps) : "1.4";  // 0: the transition's phases
   const fs::path folder = Output() / name;
   fs::remove_all(folder);
-  const std::string command = std::string("'") + FFGL_RENDER + "' render '" + FFGL_PLUGIN +
+  const std::string command = std::string("'") + FFGL_RENDER + "' render '" + LIBRARY_PATH(FFGL_PLUGIN) +
                               "' --input '" + input.string() + "' --frames " + std::to_string(frames) +
                               " --fps " + rate + " " + sets + " --check-state --out '" +
                               folder.string() + "' > '" + folder.string() + ".log' 2>&1";

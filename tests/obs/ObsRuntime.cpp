@@ -16,6 +16,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "LibraryPath.h"
+
 namespace obstest {
 namespace {
 
@@ -90,7 +92,7 @@ bool StartObs(VideoSize base, int fps, std::string& error) {
     return false;
   }
   return LoadModule(OBS_IMAGE_SOURCE_MODULE, OBS_IMAGE_SOURCE_DATA, error) &&
-         LoadModule(OBS_FRONT_MODULE, OBS_FRONT_DATA, error);
+         LoadModule(LIBRARY_PATH(OBS_FRONT_MODULE), LIBRARY_PATH(OBS_FRONT_DATA), error);
 }
 
 long StopObs() {

@@ -15,6 +15,8 @@ obs-websocket (protocol 5) with Debian's websocket client:
   platform OBS rendered with.
 
 usage: obs_program_test.py MODULE DATA_FOLDER FFGL_RENDER FFGL_PLUGIN OUTPUT_FOLDER
+(the environment variables OBS_FRONT_MODULE, OBS_FRONT_DATA and FFGL_PLUGIN, where set, name
+the module, its data folder and the plugin instead: scripts/test-shipped)
 """
 import base64, hashlib, json, os, shutil, signal, socket, struct, subprocess, sys, time, zlib
 
@@ -346,6 +348,9 @@ def read_log(config):
 
 if __name__ == '__main__':
     module, data_folder, ffgl_render, ffgl_plugin, out_folder = sys.argv[1:6]
+    module = os.environ.get('OBS_FRONT_MODULE') or module
+    data_folder = os.environ.get('OBS_FRONT_DATA') or data_folder
+    ffgl_plugin = os.environ.get('FFGL_PLUGIN') or ffgl_plugin
     try:
         main()
     except Exception as error:  # a step that could not run fails the test with its reason

@@ -11,6 +11,7 @@ must be the plugin's own value."""
 
 import json
 import math
+import os
 import re
 import subprocess
 import sys
@@ -18,6 +19,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 FFGL_RENDER, PLUGIN, PACKAGING = sys.argv[1:4]
+PLUGIN = os.environ.get("FFGL_PLUGIN") or PLUGIN  # the shipped plugin: scripts/test-shipped
 SERVICE = "frei0r.tesk_panedrop"
 
 

@@ -5,8 +5,11 @@
 # own units, within one 8-bit step. A value mapped wrongly, or a filter melt did not load (melt
 # then leaves the picture as it was), shows as a larger difference.
 # Usage: melt_project_test.sh FFGL_RENDER PLUGIN FREI0R_DIR FRAME_DIFFERENCE OUTPUT_DIR
+# (FFGL_PLUGIN and FREI0R_FILTER, where set, name the plugin and the filter instead:
+# scripts/test-shipped)
 set -euo pipefail
-ffgl_render=$1 plugin=$2 frei0r_dir=$3 frame_difference=$4 out=$5
+ffgl_render=$1 plugin=${FFGL_PLUGIN:-$2} frei0r_dir=$3 frame_difference=$4 out=$5
+if [[ -n ${FREI0R_FILTER:-} ]]; then frei0r_dir=$(dirname "$FREI0R_FILTER"); fi
 here=$(cd "$(dirname "$0")" && pwd)
 
 rm -rf "$out"

@@ -36,7 +36,7 @@ class Fuzzer {
  public:
   explicit Fuzzer(uint32_t seed)
       : random_(seed),
-        plugin_(LoadChecked(TESK_PANEDROP_PATH)),
+        plugin_(LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH))),
         second_(host::GLContext::Create()),
         sides_{{&MainContext(), {}, {}, {}}, {second_.get(), {}, {}, {}}} {
     for (HostSide& side : sides_) {

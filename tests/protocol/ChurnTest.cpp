@@ -30,7 +30,7 @@ std::mt19937 Random(unsigned fallback) {
 }  // namespace
 
 TEST(Churn, InstancesMadeRenderedAndDeletedAtChangingSizes) {
-  auto plugin = LoadChecked(TESK_PANEDROP_PATH);
+  auto plugin = LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH));
   std::mt19937 random = Random(7);
   const char* const scales[] = {"Auto", "Full", "75%", "50%"};
   const int cycles = Cycles(60);
@@ -69,7 +69,7 @@ TEST(Churn, SeveralInstancesDeletedOutOfOrderAcrossReloads) {
   host::InputTexture input;
   host::HostFramebuffer target;
   for (int first = 0; first < cycles; first += batch) {
-    auto plugin = LoadChecked(TESK_PANEDROP_PATH);
+    auto plugin = LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH));
     std::vector<std::unique_ptr<host::Instance>> alive;
     for (int cycle = first; cycle < std::min(cycles, first + batch); ++cycle) {
       SCOPED_TRACE("cycle " + std::to_string(cycle));

@@ -44,7 +44,7 @@ void ExpectPassThrough(host::Instance& instance) {
 }
 
 TEST(ContextMistakes, InstanceAskedForWithoutAContextIsRefusedAndTheNextOnesWork) {
-  auto plugin = LoadChecked(TESK_PANEDROP_PATH);
+  auto plugin = LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH));
   const std::set<std::string> hostsOwn = LiveObjects();
   host::GLContext::ReleaseCurrent();
   FFGLViewportStruct viewport{0, 0, kSize.width, kSize.height};
@@ -64,7 +64,7 @@ TEST(ContextMistakes, InstanceAskedForWithoutAContextIsRefusedAndTheNextOnesWork
 }
 
 TEST(ContextMistakes, FrameFromAnotherContextIsRefusedWithoutATrace) {
-  auto plugin = LoadChecked(TESK_PANEDROP_PATH);
+  auto plugin = LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH));
   host::InputTexture input;
   input.Upload(Gradient(kSize));
   FloatTarget target(kSize);
@@ -98,7 +98,7 @@ TEST(ContextMistakes, FrameFromAnotherContextIsRefusedWithoutATrace) {
 // next time the plugin runs in the instance's own context: at another instance's frame,
 // or when the last instance there is deleted.
 TEST(ContextMistakes, InstanceDeletedFromAnotherContextIsReleasedInItsOwn) {
-  auto plugin = LoadChecked(TESK_PANEDROP_PATH);
+  auto plugin = LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH));
   host::InputTexture input;
   input.Upload(Gradient(kSize));
   FloatTarget target(kSize);

@@ -17,7 +17,7 @@ using namespace protocol_test;
 namespace {
 
 std::unique_ptr<host::Plugin> LoadPaneDrop() {
-  return LoadChecked(TESK_PANEDROP_PATH);
+  return LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH));
 }
 
 TEST(PaneDropPlugin, IdentityAndCapabilities) {
@@ -457,7 +457,7 @@ TEST(PaneDropPlugin, InitialisationsAreCountedAndShareOnePrototype) {
 }
 
 TEST(PaneDropPlugin, ParameterQueriesWorkBeforeInitialise) {
-  host::PluginLibrary library(TESK_PANEDROP_PATH);
+  host::PluginLibrary library(LIBRARY_PATH(TESK_PANEDROP_PATH));
   library.SetLogCallback(nullptr);
   EXPECT_EQ(library.Call(FF_GET_NUM_PARAMETERS, Number(0), nullptr).UIntValue, 30u);
   EXPECT_EQ(library.Call(FF_INITIALISE_V2, Number(0), nullptr).UIntValue, FF_SUCCESS);

@@ -12,7 +12,7 @@ using namespace protocol_test;
 namespace {
 
 TEST(PassTimerContexts, InstancesInTwoContextsTimeTheirStagesWithoutAGLError) {
-  auto plugin = LoadChecked(TESK_PANEDROP_PATH);
+  auto plugin = LoadChecked(LIBRARY_PATH(TESK_PANEDROP_PATH));
   const host::Size size{32, 18};
   host::GLContext& main = MainContext();
   auto second = host::GLContext::Create();

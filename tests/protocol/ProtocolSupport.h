@@ -12,6 +12,7 @@
 
 #include "GLContext.h"
 #include "HostTextures.h"
+#include "LibraryPath.h"
 #include "Plugin.h"
 
 namespace protocol_test {

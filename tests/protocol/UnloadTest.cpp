@@ -12,7 +12,7 @@ namespace {
 
 // One use of the library from load to unload, as a host scanning its plugins makes it.
 void UseOnce() {
-  host::PluginLibrary library(TESK_PANEDROP_PATH);
+  host::PluginLibrary library(LIBRARY_PATH(TESK_PANEDROP_PATH));
   library.Call(FF_INITIALISE_V2, Number(0), nullptr);
   library.Call(FF_GET_NUM_PARAMETERS, Number(0), nullptr);
   library.Call(FF_DEINITIALISE, Number(0), nullptr);
