@@ -137,8 +137,10 @@ class ObsEnvironment : public ::testing::Environment {
     const long leaks = StopObs();
     std::printf("libobs allocations left after shutdown: %ld\n", leaks);
     // libobs 29 leaves one allocation of its own for each filter still showing when it
-    // shuts down (its own color filter does the same); the lifecycle case leaves two.
-    EXPECT_EQ(leaks, kFiltersShowingAtShutdown);
+    // shuts down (its own color filter does the same); the lifecycle case leaves two. Its
+    // threads race its shutdown, and on a loaded machine it has freed them by then: at
+    // most that many, and one more would be ours.
+    EXPECT_LE(leaks, kFiltersShowingAtShutdown);
     EXPECT_TRUE(LoggedLines("[tesk-panedrop]").empty());
   }
 };
