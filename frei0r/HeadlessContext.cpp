@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <vector>
@@ -105,6 +106,11 @@ struct Choice {
 // a GPU, or the device the variable numbers, was there but could not be used.
 const Choice& ChosenDisplay() {
   static const Choice choice = [] {
+    // The displays stay initialised for the process (terminating one would end every
+    // context on it, a client's too), so EGL must stay loaded when a client unloads the
+    // filter: unloaded, libglvnd and the driver would leave a display's state behind, and
+    // the next load would build it anew.
+    dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     const auto platformDisplay =
         Extension<PFNEGLGETPLATFORMDISPLAYEXTPROC>("eglGetPlatformDisplayEXT");
     const std::vector<Device> devices = Devices();
