@@ -127,8 +127,10 @@ TEST(DeviceOrderTest, GpusFirstThenSoftwareAndTheRequestedDeviceBeforeAll) {
     const std::string name = c.requested ? "requested \"" + *c.requested + "\"" : "unset";
     EXPECT_EQ(order.devices, c.order) << name << ", " << c.software.size() << " devices";
     EXPECT_EQ(!order.notice.empty(), c.notice) << name << ": " << order.notice;
-    if (c.notice) EXPECT_NE(order.notice.find("TESK_PANEDROP_EGL_DEVICE=" + *c.requested),
-                            std::string::npos) << order.notice;
+    if (c.notice) {
+      EXPECT_NE(order.notice.find("TESK_PANEDROP_EGL_DEVICE=" + *c.requested), std::string::npos)
+          << order.notice;
+    }
   }
 }
 
