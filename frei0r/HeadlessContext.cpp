@@ -61,6 +61,11 @@ const char* Unusable(EGLDisplay display) {
   return nullptr;
 }
 
+EGLDisplay PlatformDisplay(EGLenum platform, void* native) {
+  static const auto get = Extension<PFNEGLGETPLATFORMDISPLAYEXTPROC>("eglGetPlatformDisplayEXT");
+  return get ? get(platform, native, nullptr) : EGL_NO_DISPLAY;
+}
+
 struct Device {
   EGLDeviceEXT handle;
   bool software;
@@ -111,8 +116,6 @@ const Choice& ChosenDisplay() {
     // filter: unloaded, libglvnd and the driver would leave a display's state behind, and
     // the next load would build it anew.
     dlopen("libEGL.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    const auto platformDisplay =
-        Extension<PFNEGLGETPLATFORMDISPLAYEXTPROC>("eglGetPlatformDisplayEXT");
     const std::vector<Device> devices = Devices();
     std::vector<bool> software;
     for (const Device& device : devices) software.push_back(device.software);
@@ -135,17 +138,12 @@ const Choice& ChosenDisplay() {
     bool found = false;
     for (size_t i = 0; i < order.devices.size() && !found; ++i) {
       const Device& device = devices[size_t(order.devices[i])];
-      found = tryDisplay(platformDisplay ? platformDisplay(EGL_PLATFORM_DEVICE_EXT,
-                                                           device.handle, nullptr)
-                                         : EGL_NO_DISPLAY,
-                         device.name);
-      if (!found && (!device.software || (i == 0 && requested && order.notice.empty())))
-        worthSaying = true;
+      const bool askedFor = i == 0 && requested && order.notice.empty();
+      found = tryDisplay(PlatformDisplay(EGL_PLATFORM_DEVICE_EXT, device.handle), device.name);
+      if (!found && (!device.software || askedFor)) worthSaying = true;
     }
     if (!found)
-      found = tryDisplay(platformDisplay ? platformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
-                                                           EGL_DEFAULT_DISPLAY, nullptr)
-                                         : EGL_NO_DISPLAY,
+      found = tryDisplay(PlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY),
                          "the surfaceless EGL display");
     if (!found)
       chosen.failure = "no OpenGL 4.1 core context from EGL (" + failures + ")";
