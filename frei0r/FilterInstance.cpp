@@ -32,6 +32,18 @@ void ReportUnusableTime(bool ffmpeg) {
                "moves on 1/30 s per frame there");
 }
 
+// With FX_PERF set, once per process at the first frame made: the renderer and where.
+void ReportRenderer(const HeadlessContext& context) {
+  static std::atomic<bool> reported{false};
+  if (!platform::GetEnv("FX_PERF") || reported.exchange(true)) return;
+  const auto text = [](GLenum name) {
+    const GLubyte* value = glGetString(name);
+    return value ? reinterpret_cast<const char*>(value) : "unknown";
+  };
+  platform::LogLine(std::string("tesk_panedrop: renders with ") + text(GL_RENDERER) +
+                    ", OpenGL " + text(GL_VERSION) + ", on " + context.Where());
+}
+
 }  // namespace
 
 FilterInstance::FilterInstance(unsigned width, unsigned height)
@@ -79,11 +91,12 @@ void FilterInstance::Update(double clientTime, const ClientCaller& caller, const
   HeadlessContext::Current current(*context_);
   if (!current.Made()) {
     if (!reportedNotCurrent_)
-      platform::LogLine("tesk_panedrop: its GL context cannot be made current on this thread "
-                        "(another API's context is current?); frames pass unchanged");
+      platform::LogLine(std::string("tesk_panedrop: ") + current.Failure() +
+                        "; frames pass unchanged");
     reportedNotCurrent_ = true;
     return PassUnchanged(rowLength, in, out);
   }
+  ReportRenderer(*context_);
   if (!Ready()) return PassUnchanged(rowLength, in, out);
   Render(hostTime, rowLength, in, out);
 }

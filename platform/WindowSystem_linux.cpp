@@ -85,6 +85,8 @@ const void* CurrentGLXContext() {
   return current ? current() : nullptr;
 }
 
+void* LoadedGLXFunction(const char* name) { return FindLoaded(kGLXLibraries, name); }
+
 }  // namespace platform::windowsystem
 
 // The lookup of the window system whose context is current, so that the entry points fit

@@ -9,4 +9,8 @@ namespace platform::windowsystem {
 const void* CurrentEGLContext();
 const void* CurrentGLXContext();
 
+// A GLX function from the GLX library the process has loaded; null when none is loaded
+// or it has no such function.
+void* LoadedGLXFunction(const char* name);
+
 }  // namespace platform::windowsystem

@@ -1,5 +1,5 @@
-// The frei0r front's arithmetic, no GL: the client's time as the effect's, and client
-// values 0..1 as the effect's parameter values.
+// The frei0r front's arithmetic, no GL: the client's time as the effect's, client values
+// 0..1 as the effect's parameter values, and the order in which EGL devices are tried.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include "ClientCaller.h"
 #include "ClientClock.h"
+#include "DeviceOrder.h"
 #include "ParameterMap.h"
 
 namespace frei0r {
@@ -93,6 +94,44 @@ TEST(ParameterMapTest, ClientValuesAreClampedAndNotANumberIsRefused) {
   EXPECT_EQ(UsableClientValue(2.0), 1.0);
   EXPECT_EQ(UsableClientValue(std::numeric_limits<double>::infinity()), 1.0);
   EXPECT_FALSE(UsableClientValue(std::nan("")).has_value());
+}
+
+// A machine with a GPU lists it beside Mesa's software device, in either order; the
+// variable puts the device it numbers first, and anything but a listed number is refused
+// with one line, the order then as without it.
+TEST(DeviceOrderTest, GpusFirstThenSoftwareAndTheRequestedDeviceBeforeAll) {
+  const std::optional<std::string> unset;
+  const struct {
+    std::vector<bool> software;
+    std::optional<std::string> requested;
+    std::vector<int> order;
+    bool notice;
+  } cases[] = {
+      {{true}, unset, {0}, false},                 // llvmpipe alone, as on this machine
+      {{true, false}, unset, {1, 0}, false},       // the GPU listed after llvmpipe
+      {{false, true, false}, unset, {0, 2, 1}, false},
+      {{}, unset, {}, false},                      // no device platform
+      {{false, true}, std::string("1"), {1, 0}, false},  // software asked for
+      {{true, false, false}, std::string("2"), {2, 1, 0}, false},
+      {{true}, std::string("0"), {0}, false},
+      {{true}, std::string("7"), {0}, true},       // beyond the list
+      {{true, false}, std::string("-1"), {1, 0}, true},
+      {{true}, std::string(""), {0}, true},
+      {{true}, std::string("0x1"), {0}, true},
+      {{true}, std::string(" 0"), {0}, true},
+      {{true}, std::string("99999999999999999999"), {0}, true},
+      {{}, std::string("0"), {}, true},
+  };
+  for (const auto& c : cases) {
+    const DeviceOrder order = OrderDevices(c.software, c.requested);
+    const std::string name = c.requested ? "requested \"" + *c.requested + "\"" : "unset";
+    EXPECT_EQ(order.devices, c.order) << name << ", " << c.software.size() << " devices";
+    EXPECT_EQ(!order.notice.empty(), c.notice) << name << ": " << order.notice;
+    if (c.notice) {
+      EXPECT_NE(order.notice.find("TESK_PANEDROP_EGL_DEVICE=" + *c.requested), std::string::npos)
+          << order.notice;
+    }
+  }
 }
 
 }  // namespace
