@@ -11,9 +11,17 @@ bool IsUsableInput(const FFGLTextureStruct& input, const ffglex::ContextFeatures
   if (!side(input.Width, input.HardwareWidth) || !side(input.Height, input.HardwareHeight))
     return false;
   if (input.Handle == 0 || !glIsTexture(input.Handle)) return false;
-  // The texture's kind can be asked without binding it only with direct state access;
-  // older contexts are trusted to hand a 2D texture.
-  if (!context.textureQueries) return true;
+  if (!context.textureQueries) {
+    // Without direct state access the kind shows in whether a 2D binding takes. Binding a
+    // texture of another kind fails with an error, which is this call's own and is taken.
+    GLint bound = 0;
+    glBindTexture(GL_TEXTURE_2D, input.Handle);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (GLuint(bound) == input.Handle) return true;
+    glGetError();
+    return false;
+  }
   GLint target = 0;
   glGetTextureParameteriv(input.Handle, GL_TEXTURE_TARGET, &target);
   return target == GL_TEXTURE_2D;
