@@ -41,7 +41,7 @@ bool EngineFunctionsLoaded() {
       glGetActiveUniform != nullptr, glGetProgramInfoLog != nullptr,
       glGetProgramiv != nullptr, glGetQueryObjectui64v != nullptr,
       glGetQueryObjectuiv != nullptr, glGetShaderInfoLog != nullptr,
-      glGetShaderiv != nullptr, glGetUniformBlockIndex != nullptr,
+      glGetShaderiv != nullptr, glGetStringi != nullptr, glGetUniformBlockIndex != nullptr,
       glGetUniformLocation != nullptr, glIsProgram != nullptr, glLinkProgram != nullptr,
       glQueryCounter != nullptr, glShaderSource != nullptr,
       glTransformFeedbackVaryings != nullptr, glUniform1f != nullptr, glUniform1i != nullptr,
