@@ -13,7 +13,8 @@ bool IsUsableInput(const FFGLTextureStruct& input, const ffglex::ContextFeatures
   if (input.Handle == 0 || !glIsTexture(input.Handle)) return false;
   if (!context.textureQueries) {
     // Without direct state access the kind shows in whether a 2D binding takes. Binding a
-    // texture of another kind fails with an error, which is this call's own and is taken.
+    // texture of another kind fails with an error, taken here so that the host is not
+    // handed it (an error the host itself left pending is taken in its place).
     GLint bound = 0;
     glBindTexture(GL_TEXTURE_2D, input.Handle);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
