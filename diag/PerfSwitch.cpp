@@ -6,8 +6,8 @@ namespace diag {
 
 std::vector<std::string> SettingsFolderCandidates() {
   std::vector<std::string> folders;
-  for (const std::string& documents : platform::DocumentsFolders())
-    folders.push_back(documents + platform::kPathSeparator + "TeskFX" + platform::kPathSeparator);
+  for (const std::string& parent : platform::SettingsParentFolders())
+    folders.push_back(parent + platform::kPathSeparator + "TeskFX" + platform::kPathSeparator);
   return folders;
 }
 

@@ -9,7 +9,8 @@
 namespace diag {
 
 // The folders where the plugin family keeps its settings, in the order they are tried:
-// "TeskFX" in each of the user's documents folders, each path ending with a separator.
+// "TeskFX" in each of the platform's settings parent folders (the documents folders on
+// Windows and Linux, Application Support on macOS), each path ending with a separator.
 std::vector<std::string> SettingsFolderCandidates();
 
 class PerfSwitch {

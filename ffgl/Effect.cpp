@@ -25,6 +25,7 @@ Effect::Effect(bool supportTopLeftTextureOrientation)
 FFResult Effect::InitGL(const FFGLViewportStruct& viewport) {
   // The instance lives in the context current now; what others left there goes first.
   context_ = platform::CurrentGLContext();
+  contextFeatures_ = ffglex::ContextFeatures::OfCurrentContext();
   ffglex::ContextLeftovers::Process().Enter(context_);
   ffglex::ContextLeftovers::Process().DeleteForCurrentContext();
   Resize(viewport);
@@ -55,6 +56,7 @@ FFResult Effect::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
   if (!shader_.IsReady() || platform::CurrentGLContext() != context_) return FF_FAIL;
   ffglex::ContextLeftovers::Process().DeleteForCurrentContext();
   StepClock();
+  ffglex::ScopedFrameTargets targets;
   ffglex::ScopedShaderBinding binding(shader_.GetGLID());
   SendDefaultUniforms(shader_);
   SendParameterUniforms(shader_);

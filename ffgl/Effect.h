@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ContextFeatures.h"
 #include "Platform.h"
 #include "Plugin.h"
 #include "ScreenQuad.h"
@@ -53,6 +54,8 @@ class Effect : public CFFGLPlugin {
   void SendParameterUniforms(ffglex::FFGLShader& shader) const;
 
   ffglex::FFGLShader& mainShader() { return shader_; }
+  // What the instance's context offers, as asked of it at GL initialisation.
+  const ffglex::ContextFeatures& contextFeatures() const { return contextFeatures_; }
   const ffglex::FFGLScreenQuad& quad() const { return quad_; }
 
  private:
@@ -63,6 +66,7 @@ class Effect : public CFFGLPlugin {
   ffglex::FFGLScreenQuad quad_;
   // The GL context of GL initialisation, where all the instance's objects live.
   platform::ContextHandle context_ = nullptr;
+  ffglex::ContextFeatures contextFeatures_;
 
   ClockSource clockSource_;
   int64_t startNanoseconds_;

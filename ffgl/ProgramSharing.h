@@ -4,11 +4,21 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <string>
+
+#include "UniformLocations.h"
 
 namespace ffglex {
 
-struct SharedProgramEntry;  // defined by the implementation
+// One linked program as the sharing keeps it.
+struct SharedProgramEntry {
+  const void* context;
+  std::string key;
+  GLuint program;
+  int32_t useCount;
+  UniformLocations uniforms;  // found once for every object that shares the program
+};
 
 class ProgramSharing {
  public:

@@ -1,7 +1,5 @@
 #include "Shader.h"
 
-#include <algorithm>
-
 #include "GLObjects.h"
 #include "Platform.h"
 
@@ -71,6 +69,7 @@ bool FFGLShader::Compile(const std::string& vertexSource, const std::string& geo
     GLuint shared = 0;
     if (SharedProgramEntry* entry = gProgramSharing->Acquire(context, key, shared)) {
       sharedEntry_ = entry;
+      uniforms_ = &entry->uniforms;
       program_ = shared;
       return true;
     }
@@ -88,7 +87,10 @@ bool FFGLShader::Compile(const std::string& vertexSource, const std::string& geo
   }
   if (!Link()) return false;
 
-  if (gProgramSharing) sharedEntry_ = gProgramSharing->Add(context, key, program_);
+  if (gProgramSharing) {
+    sharedEntry_ = gProgramSharing->Add(context, key, program_);
+    uniforms_ = &sharedEntry_->uniforms;
+  }
   return true;
 }
 
@@ -148,44 +150,17 @@ void FFGLShader::Release() {
   }
   if (program_) ContextLeftovers::Process().Delete(context_, detail::DeleteProgram, program_);
   program_ = 0;
-  uniformLocations_.clear();
-  samplerLocations_.clear();
-  samplersListed_ = false;
+  ownUniforms_.Clear();
+  uniforms_ = &ownUniforms_;
 }
 
 GLint FFGLShader::FindUniform(const char* name) {
-  if (!program_) return -1;
-  auto found = uniformLocations_.find(name);
-  if (found != uniformLocations_.end()) return found->second;
-  GLint location = glGetUniformLocation(program_, name);
-  uniformLocations_.emplace(name, location);
-  return location;
+  return program_ ? uniforms_->Find(program_, name) : -1;
 }
 
 const std::vector<GLint>& FFGLShader::SamplerLocations() {
-  if (samplersListed_ || !program_) return samplerLocations_;
-  samplersListed_ = true;
-  GLint count = 0, longest = 0;
-  glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
-  glGetProgramiv(program_, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
-  std::string name(size_t(std::max(longest, 1)), '\0');
-  for (GLint i = 0; i < count; ++i) {
-    GLsizei length = 0;
-    GLint size = 0;
-    GLenum type = 0;
-    glGetActiveUniform(program_, GLuint(i), GLsizei(name.size()), &length, &size, &type,
-                       name.data());
-    if (type != GL_SAMPLER_2D) continue;
-    // An array is listed as "name[0]"; its elements are looked up one by one.
-    std::string base(name.data(), size_t(length));
-    if (size > 1) base = base.substr(0, base.find('['));
-    for (GLint element = 0; element < size; ++element) {
-      const std::string one = size > 1 ? base + "[" + std::to_string(element) + "]" : base;
-      const GLint location = glGetUniformLocation(program_, one.c_str());
-      if (location >= 0) samplerLocations_.push_back(location);
-    }
-  }
-  return samplerLocations_;
+  static const std::vector<GLint> none;
+  return program_ ? uniforms_->Samplers(program_) : none;
 }
 
 void FFGLShader::Set(const char* name, float value) {

@@ -6,10 +6,10 @@
 #include <GL/glew.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ProgramSharing.h"
+#include "UniformLocations.h"
 
 namespace ffglex {
 
@@ -32,7 +32,8 @@ class FFGLShader {
 
   bool IsReady() const { return program_ != 0; }
   GLuint GetGLID() const { return program_; }
-  // Location of a uniform, -1 when the program has none of that name.
+  // Location of a uniform, -1 when the program has none of that name; looked up once per
+  // linked program, for all objects that share it.
   GLint FindUniform(const char* name);
   // Locations of every 2D sampler the program uses, each element of an array included.
   const std::vector<GLint>& SamplerLocations();
@@ -52,10 +53,9 @@ class FFGLShader {
   GLuint fragmentShader_ = 0;
   GLuint program_ = 0;
   std::vector<std::string> varyings_;
-  std::unordered_map<std::string, GLint> uniformLocations_;
-  std::vector<GLint> samplerLocations_;
-  bool samplersListed_ = false;
   SharedProgramEntry* sharedEntry_ = nullptr;
+  UniformLocations ownUniforms_;  // of a program not shared
+  UniformLocations* uniforms_ = &ownUniforms_;  // the shared entry's, or ownUniforms_
   const void* context_ = nullptr;  // the context the program was made in
 };
 

@@ -35,7 +35,7 @@ class PrePass {
   void BindResult(ffglex::FFGLShader& shader, PassTextures& textures) const;
 
   const RenderTarget& Target() const { return target_; }
-  GLuint ProgramName() const { return shader_.GetGLID(); }
+  ffglex::FFGLShader& Program() { return shader_; }
 
  private:
   bool Ensure(const PreTargetShape& shape);
@@ -62,7 +62,7 @@ class TilePass {
   // `tileTex`, `fxTileSide` and `fxTilesReady` for the main pass; when no tiles were drawn
   // this frame `fxTilesReady` is 0 and the main pass takes its fallback everywhere.
   void BindResult(ffglex::FFGLShader& shader, PassTextures& textures) const;
-  GLuint ProgramName() const { return shader_.GetGLID(); }
+  ffglex::FFGLShader& Program() { return shader_; }
 
  private:
   ffglex::FFGLShader shader_;
@@ -84,7 +84,7 @@ class StateMemory {
            const ffglex::FFGLScreenQuad& quad);
   // `stateTex`, `stateTexel` and `stateDt` for a later pass; nothing when absent.
   void BindResult(ffglex::FFGLShader& shader, PassTextures& textures) const;
-  GLuint ProgramName() const { return shader_.GetGLID(); }
+  ffglex::FFGLShader& Program() { return shader_; }
 
  private:
   // True when the pair was recreated.

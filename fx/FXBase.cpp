@@ -117,9 +117,9 @@ FFResult FXBase::OnInit() {
       (!genericInertia_ || inertiaPass_.Compile());
   effectPassesRead_ = fx::kNoFields;
   if (!built) return FF_FAIL;
-  if (preEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(pre_.ProgramName());
-  if (tilesEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(tiles_.ProgramName());
-  if (stateEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(state_.ProgramName());
+  if (preEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(pre_.Program());
+  if (tilesEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(tiles_.Program());
+  if (stateEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(state_.Program());
   return FF_SUCCESS;
 }
 
@@ -155,7 +155,8 @@ FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   if (host.numInputTextures < 1 || !host.inputTextures || !host.inputTextures[0])
     return FF_FAIL;
   const FFGLTextureStruct& input = *host.inputTextures[0];
-  if (!fx::IsUsableInput(input) || !fx::CanDrawIntoBoundFramebuffer()) return FF_FAIL;
+  if (!fx::IsUsableInput(input, contextFeatures()) || !fx::CanDrawIntoBoundFramebuffer())
+    return FF_FAIL;
   if (seeks_.Jumped(hostTime())) ForgetEarlierFrames();
   FrameValues frame;
   if (!SetUpFrame(input, frame)) return FF_FAIL;
@@ -219,7 +220,7 @@ bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {
   frame.maxU = float(input.Width) / float(input.HardwareWidth);
   frame.maxV = float(input.Height) / float(input.HardwareHeight);
   GLint viewport[4];  // the frame viewport, which every pass puts back when it ends
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  ffglex::CurrentViewport(viewport);
   frame.size = fx::Size{viewport[2], viewport[3]};
   perfLog_.FrameStart();
 
@@ -270,9 +271,9 @@ void FXBase::RunStabStage(const FFGLTextureStruct& input, FrameValues& frame) {
   frame.input = stab_.Run(values, quad());
 }
 
-fx::FieldNeeds FXBase::NeededFields(const ffglex::FFGLShader& main, const FrameValues& frame,
+fx::FieldNeeds FXBase::NeededFields(ffglex::FFGLShader& main, const FrameValues& frame,
                                     bool debris) const {
-  fx::FieldNeeds needs = effectPassesRead_ | fx::FieldsReadBy(main.GetGLID());
+  fx::FieldNeeds needs = effectPassesRead_ | fx::FieldsReadBy(main);
   needs.inertia = needs.inertia && genericInertia_ && frame.analysis.inertia > 0.f;
   if (debris) needs.mask = needs.motion = needs.physics = true;
   needs.motion = needs.motion && motionAnalysis_;

@@ -102,7 +102,7 @@ class FXBase : public ffglqs::Effect {
   // The fields this frame reads: those the main program `main` or a pass of the effect
   // samples, the inertia low-pass while Inertia moves the picture, and with debris every
   // field the debris stage reads; with what they are computed from.
-  fx::FieldNeeds NeededFields(const ffglex::FFGLShader& main, const FrameValues& frame,
+  fx::FieldNeeds NeededFields(ffglex::FFGLShader& main, const FrameValues& frame,
                               bool debris) const;
   // Mask, motion, this frame's interval, physics and the inertia low-pass, as far as
   // `needs` asks for them.

@@ -4,18 +4,25 @@
 
 namespace fx {
 
-bool IsUsableInput(const FFGLTextureStruct& input) {
-  GLint largest = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+bool IsUsableInput(const FFGLTextureStruct& input, const ffglex::ContextFeatures& context) {
   const auto side = [&](uint32_t picture, uint32_t allocated) {
-    return allocated >= 1 && allocated <= uint32_t(largest) && picture <= allocated;
+    return allocated >= 1 && allocated <= uint32_t(context.maxTextureSize) && picture <= allocated;
   };
   if (!side(input.Width, input.HardwareWidth) || !side(input.Height, input.HardwareHeight))
     return false;
   if (input.Handle == 0 || !glIsTexture(input.Handle)) return false;
-  // The texture's kind can be asked without binding it only with direct state access;
-  // older contexts are trusted to hand a 2D texture.
-  if (!GLEW_VERSION_4_5 && !GLEW_ARB_direct_state_access) return true;
+  if (!context.textureQueries) {
+    // Without direct state access the kind shows in whether a 2D binding takes. Binding a
+    // texture of another kind fails with an error, taken here so that the host is not
+    // handed it (an error the host itself left pending is taken in its place).
+    GLint bound = 0;
+    glBindTexture(GL_TEXTURE_2D, input.Handle);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (GLuint(bound) == input.Handle) return true;
+    glGetError();
+    return false;
+  }
   GLint target = 0;
   glGetTextureParameteriv(input.Handle, GL_TEXTURE_TARGET, &target);
   return target == GL_TEXTURE_2D;

@@ -2,14 +2,17 @@
 // error behind for the host when the answer is no.
 #pragma once
 
+#include "ContextFeatures.h"
 #include "FFGL.h"
 
 namespace fx {
 
 // The input's record can describe a real texture (an allocated size of at least one texel
-// and at most GL_MAX_TEXTURE_SIZE a side, no smaller than the picture) and names a live 2D
-// texture of the current context: not 0, deleted, never made or a texture of another kind.
-bool IsUsableInput(const FFGLTextureStruct& input);
+// and at most the context's largest texture a side, no smaller than the picture) and names
+// a live 2D texture of the current context: not 0, deleted, never made or a texture of
+// another kind (asked directly where the context can, else by binding it on the active
+// unit, which is then left with no texture, as the host hands it).
+bool IsUsableInput(const FFGLTextureStruct& input, const ffglex::ContextFeatures& context);
 // The framebuffer bound for drawing is complete (a context without a default framebuffer
 // has none bound at 0).
 bool CanDrawIntoBoundFramebuffer();

@@ -27,7 +27,7 @@ ffglex::SharedProgramEntry* ProgramCache::Acquire(const void* context, const std
 ffglex::SharedProgramEntry* ProgramCache::Add(const void* context, const std::string& key,
                                               GLuint program) {
   std::lock_guard<std::mutex> lock(mutex_);
-  entries_.push_back({context, key, program, 1});
+  entries_.push_back({context, key, program, 1, {}});
   return &entries_.back();
 }
 

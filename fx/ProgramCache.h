@@ -8,13 +8,6 @@
 
 #include "ProgramSharing.h"
 
-struct ffglex::SharedProgramEntry {
-  const void* context;
-  std::string key;
-  GLuint program;
-  int32_t useCount;
-};
-
 class ProgramCache : public ffglex::ProgramSharing {
  public:
   // The one cache of the library, created on first use and freed when it unloads.

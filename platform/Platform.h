@@ -1,5 +1,5 @@
 // The only place that knows the operating system: GL context identity, log output,
-// environment, clocks, local time and the user's documents folder.
+// environment, clocks, local time and where the user's settings are kept.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,10 @@ namespace platform {
 using ContextHandle = const void*;
 ContextHandle CurrentGLContext();
 
-// Loads the OpenGL entry points (GLEW) once per process, in the current context.
-// False while no context is current, and asked again at the next call; the first
-// answer given in a context is final for the process.
+// Loads the OpenGL entry points (GLEW) in the current context: true when that context is
+// OpenGL 4.1 or later and the load, made in it or an earlier context, gave every
+// function the engine calls. False while no such context is current; a load that fell
+// short is made again at the next call.
 bool LoadGLEntryPoints();
 
 // One log line to the debugger output (where the system has one) and standard output
@@ -44,9 +45,11 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
-// The user's documents folders in the order a settings folder is looked for in them
-// (UTF-8, without a trailing separator); empty when none is known.
-std::vector<std::string> DocumentsFolders();
+// The folders a settings folder of the user's is looked for in, in order (UTF-8, without
+// a trailing separator); empty when none is known. The user's documents folders on
+// Windows and Linux; Application Support in the user's Library on macOS, where the
+// Documents folder is privacy-protected and a look into it may prompt the user.
+std::vector<std::string> SettingsParentFolders();
 
 // Whether a file status query on a UTF-8 path succeeds: a file or folder exists there.
 bool PathExists(const std::string& utf8Path);

@@ -1,3 +1,4 @@
+#include "GLEntryPoints.h"
 #include "Platform.h"
 
 #include "WindowSystem_linux.h"
@@ -15,19 +16,11 @@ ContextHandle CurrentGLContext() {
   return windowsystem::CurrentGLXContext();
 }
 
-bool LoadGLEntryPoints() {
-  // Without a context there is nothing to load from yet (a host may make it later).
-  if (!CurrentGLContext()) return false;
-  static const bool loaded = [] {
-    glewExperimental = GL_TRUE;
-    const GLenum result = glewInit();
-    // GLEW's EGL form reads the current EGL display's extensions last; a GLX context has
-    // no such display, and that step fails after every GL entry point is loaded.
-    const bool glxLoaded = result != GLEW_OK && !windowsystem::CurrentEGLContext() &&
-                           glCreateProgram && glBindFramebuffer && glGenVertexArrays;
-    return result == GLEW_OK || glxLoaded;
-  }();
-  return loaded;
+bool detail::InitialiseGLEW() {
+  // GLEW's EGL form reads the current EGL display's extensions last; a GLX context has
+  // no such display, and that step fails after every GL entry point is loaded (which the
+  // caller checks).
+  return glewInit() == GLEW_OK || !windowsystem::CurrentEGLContext();
 }
 
 namespace {
@@ -66,7 +59,7 @@ std::string UserDirsDocuments(const std::string& home) {
 
 }  // namespace
 
-std::vector<std::string> DocumentsFolders() {
+std::vector<std::string> SettingsParentFolders() {
   const std::string home = GetEnv("HOME").value_or("");
   std::string xdg = GetEnv("XDG_DOCUMENTS_DIR").value_or("");
   if (xdg.empty()) xdg = UserDirsDocuments(home);

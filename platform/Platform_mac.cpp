@@ -1,5 +1,7 @@
-// macOS: the current CGL context, log lines to standard error, ~/Documents. OpenGL comes
+// macOS: the current CGL context, log lines to standard error, settings in
+// ~/Library/Application Support (not ~/Documents, which asks the user). OpenGL comes
 // from the system's framework, found at run time: the plugin is built without Apple's SDK.
+#include "GLEntryPoints.h"
 #include "GLProcAddress.h"
 #include "Platform.h"
 
@@ -34,15 +36,7 @@ ContextHandle CurrentGLContext() {
   return current ? current() : nullptr;
 }
 
-bool LoadGLEntryPoints() {
-  // Without a context there is nothing to load from yet (a host may make it later).
-  if (!CurrentGLContext()) return false;
-  static const bool loaded = [] {
-    glewExperimental = GL_TRUE;
-    return glewInit() == GLEW_OK;
-  }();
-  return loaded;
-}
+bool detail::InitialiseGLEW() { return glewInit() == GLEW_OK; }
 
 // A GUI host's standard error goes to the system log (Console) or to the terminal that
 // started it; standard output may be a host's data.
@@ -50,10 +44,10 @@ void LogLine(const std::string& line) { std::cerr << line << '\n' << std::flush;
 
 void LogToStandardError() {}
 
-std::vector<std::string> DocumentsFolders() {
+std::vector<std::string> SettingsParentFolders() {
   const std::string home = GetEnv("HOME").value_or("");
   if (home.empty()) return {};
-  return {home + "/Documents"};
+  return {home + "/Library/Application Support"};
 }
 
 }  // namespace platform

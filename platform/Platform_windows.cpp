@@ -1,3 +1,4 @@
+#include "GLEntryPoints.h"
 #include "Platform.h"
 
 #include <GL/glew.h>
@@ -45,15 +46,7 @@ ContextHandle CurrentGLContext() {
   return wglGetCurrentContext();
 }
 
-bool LoadGLEntryPoints() {
-  // Without a context there is nothing to load from yet (a host may make it later).
-  if (!CurrentGLContext()) return false;
-  static const bool loaded = [] {
-    glewExperimental = GL_TRUE;
-    return glewInit() == GLEW_OK;
-  }();
-  return loaded;
-}
+bool detail::InitialiseGLEW() { return glewInit() == GLEW_OK; }
 
 namespace {
 std::atomic<std::ostream*> gLogStream{&std::cout};
@@ -118,7 +111,7 @@ const std::string& ShellDocumentsFolder() {
 
 }  // namespace
 
-std::vector<std::string> DocumentsFolders() {
+std::vector<std::string> SettingsParentFolders() {
   std::vector<std::string> folders;
   if (!ShellDocumentsFolder().empty()) folders.push_back(ShellDocumentsFolder());
   for (const char* variable : {"OneDrive", "USERPROFILE", "PUBLIC"})

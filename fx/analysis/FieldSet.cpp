@@ -14,9 +14,9 @@ bool RecreateCleared(RenderTarget& target, Size size) {
 
 }  // namespace
 
-FieldNeeds FieldsReadBy(GLuint program) {
-  if (program == 0) return kNoFields;
-  auto reads = [program](const char* sampler) { return glGetUniformLocation(program, sampler) >= 0; };
+FieldNeeds FieldsReadBy(ffglex::FFGLShader& program) {
+  if (!program.IsReady()) return kNoFields;
+  auto reads = [&program](const char* sampler) { return program.FindUniform(sampler) >= 0; };
   return {reads("maskField"), reads("motionField"), reads("physField"), reads("inertiaField")};
 }
 

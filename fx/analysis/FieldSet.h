@@ -6,6 +6,7 @@
 
 #include "GLObjects.h"
 #include "RenderTarget.h"
+#include "Shader.h"
 #include "SizeRules.h"
 
 namespace fx {
@@ -31,7 +32,7 @@ struct FieldNeeds {
 // The fields whose samplers (maskField, motionField, physField, inertiaField) `program`
 // uses. The linker drops a sampler that no path of the program reads; a driver that
 // keeps one only makes a field be computed in vain.
-FieldNeeds FieldsReadBy(GLuint program);
+FieldNeeds FieldsReadBy(ffglex::FFGLShader& program);
 constexpr FieldNeeds kNoFields{false, false, false, false};
 
 class FieldSet {

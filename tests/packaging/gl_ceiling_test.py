@@ -15,7 +15,8 @@ BUILD, SOURCE, CORE_HEADER = sys.argv[1:4]
 CEILING = (4, 1)
 # Newer calls made only when the context says it has them: function -> where and when.
 GUARDED = {
-    "glGetTextureParameteriv": "fx/HostFrame.cpp, only with GL 4.5 or ARB_direct_state_access",
+    "glGetTextureParameteriv": "fx/HostFrame.cpp, only when the context reports 4.5 or "
+                               "lists ARB_direct_state_access (ffgl/ContextFeatures.cpp)",
 }
 # The code that goes into the plugin and the filter (the host, tests and benchmarks don't).
 NOT_SHIPPED = ("tests", "host", "bench")
@@ -74,6 +75,19 @@ class GLCeiling(unittest.TestCase):
                 if function not in GUARDED:
                     self.assertLessEqual(versions[function], CEILING,
                                          "needs GL %d.%d" % versions[function])
+
+    def test_the_load_requires_every_function_called_unguarded(self):
+        # GLEW's load is taken only when these resolved; one missing from the list would
+        # be called through a null pointer in a context that lacks it.
+        with open(os.path.join(SOURCE, "platform", "GLEntryPoints.cpp")) as file:
+            required = set(re.findall(r"\b(gl\w+) != nullptr", file.read()))
+        self.assertIn("glCreateProgram", required)
+        called, _ = called_functions()
+        versions = core_versions()
+        for function in sorted(called - set(GUARDED)):
+            if versions.get(function, (1, 0)) > (1, 1):  # 1.0 and 1.1 come from GLCore11.cpp
+                with self.subTest(function=function):
+                    self.assertIn(function, required, "not required by GLEW's load")
 
     def test_shaders_are_glsl_410_core(self):
         shaders = []
