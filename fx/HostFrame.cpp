@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "FrameTextures.h"
+
 namespace fx {
 
 bool IsUsableInput(const FFGLTextureStruct& input) {
@@ -13,6 +15,8 @@ bool IsUsableInput(const FFGLTextureStruct& input) {
   if (!side(input.Width, input.HardwareWidth) || !side(input.Height, input.HardwareHeight))
     return false;
   if (input.Handle == 0 || !glIsTexture(input.Handle)) return false;
+  // One of the frames' own targets: the name was meant for another context.
+  if (FrameTextures::Holds(input.Handle)) return false;
   // The texture's kind can be asked without binding it only with direct state access;
   // older contexts are trusted to hand a 2D texture.
   if (!GLEW_VERSION_4_5 && !GLEW_ARB_direct_state_access) return true;

@@ -8,7 +8,8 @@ namespace fx {
 
 // The input's record can describe a real texture (an allocated size of at least one texel
 // and at most GL_MAX_TEXTURE_SIZE a side, no smaller than the picture) and names a live 2D
-// texture of the current context: not 0, deleted, never made or a texture of another kind.
+// texture of the current context: not 0, deleted, never made, a texture of another kind
+// or one of the frames' own targets (FrameTextures).
 bool IsUsableInput(const FFGLTextureStruct& input);
 // The framebuffer bound for drawing is complete (a context without a default framebuffer
 // has none bound at 0).
