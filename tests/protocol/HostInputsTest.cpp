@@ -1,7 +1,8 @@
 // What hosts hand a frame beyond the plain case: an input texture with mipmaps, parameter
-// values outside their ranges, float framebuffers, a texture of another context. Through plugMain, with the context
-// check after every call. The shader clock follows the host
-// time here (FX_DEMO_CLOCK), so two instances given the same frames draw the same pictures.
+// values outside their ranges, float framebuffers, a texture name of another context.
+// Through plugMain, with the context check after every call. The shader clock follows the
+// host time here (FX_DEMO_CLOCK), so two instances given the same frames draw the same
+// pictures.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ struct Look {
   Settings settings;
   bool figure;       // the keyed figure, else the opaque scene
   double start;      // host time of the first frame
-  host::Size size;   // above the fields' 480 texels, the analysis passes shrink the input
+  host::Size size;   // wider than the fields' 480 texels, the analysis passes shrink the input
   const char* library = TESK_PANEDROP_PATH;
 };
 
