@@ -1,5 +1,6 @@
 #include "Params.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +23,11 @@ std::unique_ptr<ParamRange> ParamRange::Create(std::string name, float defaultVa
 
 ParamRange::ParamRange(std::string name, float defaultValue, Range range)
     : Param(std::move(name), FF_TYPE_STANDARD, defaultValue), range_(range) {}
+
+void ParamRange::SetValue(float value) {
+  if (std::isnan(value)) return;
+  Param::SetValue(std::clamp(value, range_.min, range_.max));
+}
 
 std::unique_ptr<ParamOption> ParamOption::Create(std::string name,
                                                  std::vector<std::string> labels,

@@ -42,7 +42,7 @@ class Param {
   float value_;
 };
 
-// A float between a minimum and a maximum; hosts send values inside the range.
+// A float between a minimum and a maximum (min <= max).
 class ParamRange : public Param {
  public:
   struct Range {
@@ -50,6 +50,9 @@ class ParamRange : public Param {
   };
   static std::unique_ptr<ParamRange> Create(std::string name, float defaultValue, Range range);
   Range GetRange() const { return range_; }
+  // A value outside the range is taken as the nearest end, so that no front hands the
+  // shaders a value they were not written for; not a number keeps the current value.
+  void SetValue(float value) override;
 
  private:
   ParamRange(std::string name, float defaultValue, Range range);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "FrameTextures.h"
 #include "GLObjects.h"
 #include "Platform.h"
 #include "Scopes.h"
@@ -41,6 +42,7 @@ GLuint BlankTexture::Acquire() {
     entry->context = context;
     glGenTextures(1, &entry->texture);
     if (entry->texture == 0) return 0;
+    FrameTextures::Record(entry->texture);
     const GLubyte transparent[4] = {0, 0, 0, 0};
     ffglex::Scoped2DTextureBinding bind(entry->texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, transparent);
@@ -58,6 +60,7 @@ void BlankTexture::Release() {
   Shared* shared = std::exchange(shared_, nullptr);
   if (--shared->users > 0) return;
   // The name belongs to its own context: deleted only while that one is current.
+  FrameTextures::Forget(shared->context, shared->texture);
   ffglex::ContextLeftovers::Process().Delete(shared->context, ffglex::detail::DeleteTexture,
                                              shared->texture);
   auto& registry = Registry();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "FrameTextures.h"
 #include "HostFrame.h"
 #include "Scopes.h"
 #include "ShaderAssembly.h"
@@ -154,6 +155,7 @@ float FXBase::ParamOr(const char* name, float fallback) const {
 FFResult FXBase::OnRender(const ProcessOpenGLStruct& host) {
   if (host.numInputTextures < 1 || !host.inputTextures || !host.inputTextures[0])
     return FF_FAIL;
+  const fx::FrameTextures::Scope frameTargets;
   const FFGLTextureStruct& input = *host.inputTextures[0];
   if (!fx::IsUsableInput(input, contextFeatures()) || !fx::CanDrawIntoBoundFramebuffer())
     return FF_FAIL;

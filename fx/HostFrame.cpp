@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "FrameTextures.h"
+
 namespace fx {
 
 bool IsUsableInput(const FFGLTextureStruct& input, const ffglex::ContextFeatures& context) {
@@ -11,6 +13,8 @@ bool IsUsableInput(const FFGLTextureStruct& input, const ffglex::ContextFeatures
   if (!side(input.Width, input.HardwareWidth) || !side(input.Height, input.HardwareHeight))
     return false;
   if (input.Handle == 0 || !glIsTexture(input.Handle)) return false;
+  // One of the frames' own targets: the name was meant for another context.
+  if (FrameTextures::Holds(input.Handle)) return false;
   if (!context.textureQueries) {
     // Without direct state access the kind shows in whether a 2D binding takes. Binding a
     // texture of another kind fails with an error, taken here so that the host is not

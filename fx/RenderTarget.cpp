@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "FrameTextures.h"
 #include "Scopes.h"
 
 namespace fx {
@@ -32,7 +33,8 @@ RenderTarget::RenderTarget(RenderTarget&& other) noexcept
       height_(std::exchange(other.height_, 0)),
       format_(std::exchange(other.format_, 0)),
       framebuffer_(std::move(other.framebuffer_)),
-      texture_(std::move(other.texture_)) {}
+      texture_(std::move(other.texture_)),
+      frameTextureOf_(std::exchange(other.frameTextureOf_, nullptr)) {}
 
 RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept {
   std::swap(width_, other.width_);
@@ -40,6 +42,7 @@ RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept {
   std::swap(format_, other.format_);
   framebuffer_ = std::move(other.framebuffer_);  // the owners swap
   texture_ = std::move(other.texture_);
+  std::swap(frameTextureOf_, other.frameTextureOf_);
   return *this;
 }
 
@@ -90,6 +93,7 @@ bool RenderTarget::Create(int width, int height, GLenum format) {
     Release();
     return false;
   }
+  frameTextureOf_ = FrameTextures::Record(texture_.Name());
   return true;
 }
 
@@ -99,6 +103,8 @@ bool RenderTarget::Recreate(int width, int height, GLenum format) {
 }
 
 void RenderTarget::Release() {
+  if (frameTextureOf_)
+    FrameTextures::Forget(std::exchange(frameTextureOf_, nullptr), texture_.Name());
   framebuffer_.Release();
   texture_.Release();
 }

@@ -59,6 +59,7 @@ class RenderTarget {
   GLenum format_ = 0;
   ffglex::Framebuffer framebuffer_;
   ffglex::Texture texture_;
+  platform::ContextHandle frameTextureOf_ = nullptr;  // made by a frame (FrameTextures)
 };
 
 // Two targets of one size and format and the index of the newest. A pass reads Read()

@@ -25,6 +25,7 @@ struct RenderOptions {
   bool bench = false;
   bool recreateOnResize = false;
   uint32_t hardwarePad = 0;
+  bool mipmappedInput = false;
 };
 
 void Render(const RenderOptions& options);

@@ -43,7 +43,7 @@ InputTexture& InputTexture::operator=(InputTexture&& other) noexcept {
   return *this;
 }
 
-void InputTexture::Upload(const Image& picture, uint32_t pad) {
+void InputTexture::Upload(const Image& picture, uint32_t pad, Levels levels) {
   picture_ = picture.Dimensions();
   allocated_ = {picture.width + pad, picture.height + pad};
   // GL's first row is the bottom one: rows go in bottom up, the picture at the lower left.
@@ -60,6 +60,22 @@ void InputTexture::Upload(const Image& picture, uint32_t pad) {
   SetSampling(GL_LINEAR, GL_REPEAT);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(allocated_.width), GLsizei(allocated_.height),
                0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  if (levels == Levels::LoudMipmaps) UploadLoudMipmaps();
+}
+
+void InputTexture::UploadLoudMipmaps() const {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  const uint8_t green[4] = {0, 255, 0, 255};
+  std::vector<uint8_t> texels;
+  uint32_t width = allocated_.width, height = allocated_.height;
+  for (GLint level = 1; width > 1 || height > 1; ++level) {
+    width = std::max(1u, width / 2);
+    height = std::max(1u, height / 2);
+    texels.resize(size_t(width) * height * 4);
+    for (size_t i = 0; i < texels.size(); i += 4) std::memcpy(&texels[i], green, 4);
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texels.data());
+  }
 }
 
 void InputTexture::Release() {

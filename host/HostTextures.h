@@ -18,16 +18,24 @@ namespace host {
 // edge shows it.
 class InputTexture {
  public:
+  // Base: one level, as most hosts hand their pictures. LoudMipmaps: a full mipmap chain
+  // sampled with mipmapped filtering, every level above the base opaque green, as a host
+  // with mipmapped textures hands them; a plugin that reads other than the base level
+  // shows it.
+  enum class Levels { Base, LoudMipmaps };
+
   InputTexture() = default;
   InputTexture(InputTexture&& other) noexcept;
   InputTexture& operator=(InputTexture&& other) noexcept;
 
-  void Upload(const Image& premultiplied, uint32_t pad = 0);
+  void Upload(const Image& premultiplied, uint32_t pad = 0, Levels levels = Levels::Base);
   void Release();
   FFGLTextureStruct Record() const;
   unsigned Name() const { return texture_; }
 
  private:
+  void UploadLoudMipmaps() const;  // with the texture bound
+
   unsigned texture_ = 0;
   Size picture_, allocated_;
 };

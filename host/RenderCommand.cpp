@@ -155,7 +155,9 @@ void Render(const RenderOptions& options) {
     }
     if (!instance) instance = std::make_unique<Instance>(*plugin, frameSize);
     target.Resize(frameSize);
-    input.Upload(premultiplied, options.hardwarePad);
+    input.Upload(premultiplied, options.hardwarePad,
+                 options.mipmappedInput ? InputTexture::Levels::LoudMipmaps
+                                        : InputTexture::Levels::Base);
 
     if (frame == warmUp) frameTimes = FrameTimes();
     frameTimes.Start();

@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
   render->add_flag("--bench", options.bench, "Time frames against a plain texture copy");
   render->add_flag("--recreate-on-resize", options.recreateOnResize, "Recreate the instance on a size change instead of FF_RESIZE");
   render->add_option("--hardware-pad", options.hardwarePad, "Allocate the input texture N texels larger than the picture");
+  render->add_flag("--mipmapped-input", options.mipmappedInput,
+                   "Hand the input with mipmaps and mipmapped filtering, every level above the base opaque green");
 
   try {
     app.parse(argc, argv);

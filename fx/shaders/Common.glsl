@@ -198,12 +198,14 @@ float luma( vec3 col ) { return dot( col, vec3( 0.299, 0.587, 0.114 ) ); }
 
 // The input, premultiplied, at uv. Every sample stays at least half a texel (of the
 // allocated texture) inside the visible picture on each axis, so linear filtering never
-// blends in the padding or, under GL_REPEAT, the opposite edge.
+// blends in the padding or, under GL_REPEAT, the opposite edge. It reads the base level
+// only: a host's mipmaps would otherwise blur the picture wherever the sample positions
+// jump (the edges of a piece) or shrink it.
 vec4 srcPM( vec2 p )
 {
 	vec2 halfTexel = 0.5 / vec2( textureSize( inputTexture, 0 ) );
 	vec2 inside = max( min( maxUV, vec2( 1.0 ) ) - halfTexel, halfTexel );
-	return texture( inputTexture, clamp( p * maxUV, halfTexel, inside ) );
+	return textureLod( inputTexture, clamp( p * maxUV, halfTexel, inside ), 0.0 );
 }
 
 vec3 srcRGB( vec2 p )

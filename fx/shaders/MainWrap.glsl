@@ -27,11 +27,13 @@ void main()
 #endif
 
 #if FX_MOTION_REVEAL && !defined( FX_REVEAL_OFF )
-	// Parts of the picture that do not move show the untouched input.
+	// Parts of the picture that do not move show the untouched input. The blend of two
+	// premultiplied colours is one again only up to rounding, which can leave a colour a
+	// hair above its alpha: safePM puts it back.
 	if( Motion_Mode > 0.5 && Motion > 0.001 )
 	{
 		float mv = smoothstep( 0.02, 0.5, texture( revealField, i_uv ).r );
-		fragColor = mix( srcPM( uv0 ), fragColor, mix( 1.0, mv, Motion ) );
+		fragColor = safePM( mix( srcPM( uv0 ), fragColor, mix( 1.0, mv, Motion ) ) );
 	}
 #endif
 }

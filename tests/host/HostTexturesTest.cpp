@@ -70,6 +70,28 @@ TEST_F(HostTexturesTest, HardwarePaddingSurroundsThePictureAndCopiesIgnoreIt) {
   EXPECT_TRUE(test::SamePicture(target_.Read(), picture, 1, "padded"));
 }
 
+// A mipmapped input keeps the picture in its base level and opaque green in every level
+// above, down to 1 x 1: a copy that shrinks it (and so samples the upper levels) is green,
+// a copy at its own size is the picture. A later plain upload reads the base level again.
+TEST_F(HostTexturesTest, LoudMipmapsShowWhereverTheyAreRead) {
+  const Image picture = test::DistinctPicture({16, 8});
+  input_.Upload(picture, 0, InputTexture::Levels::LoudMipmaps);
+  EXPECT_EQ(0, std::memcmp(Texels().data(), picture.Pixel(0, 7), 16 * 4)) << "base level";
+  Image green(2, 1);
+  for (uint32_t x = 0; x < 2; ++x) green.Pixel(x, 0)[1] = green.Pixel(x, 0)[3] = 255;
+  target_.Resize({2, 1});
+  copy_.Draw(input_, target_);
+  EXPECT_TRUE(test::SamePicture(target_.Read(), green, 0, "shrunk"));
+  target_.Resize({16, 8});
+  copy_.Draw(input_, target_);
+  EXPECT_TRUE(test::SamePicture(target_.Read(), picture, 0, "own size"));
+
+  input_.Upload(picture);
+  target_.Resize({2, 1});
+  copy_.Draw(input_, target_);
+  EXPECT_GT(test::LargestDifference(target_.Read(), green), 64) << "plain input, shrunk";
+}
+
 TEST_F(HostTexturesTest, FramebufferStartsTransparentAndFollowsItsSize) {
   target_.Resize({4, 2});
   input_.Upload(test::DistinctPicture({4, 2}));

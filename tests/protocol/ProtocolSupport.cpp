@@ -52,10 +52,11 @@ std::set<std::string> LiveObjects() {
   return objects;
 }
 
-FloatTarget::FloatTarget(host::Size size) : size_(size) {
+FloatTarget::FloatTarget(host::Size size, Format format) : size_(size) {
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, GLsizei(size.width), GLsizei(size.height), 0,
+  glTexImage2D(GL_TEXTURE_2D, 0, format == Format::RGBA16F ? GL_RGBA16F : GL_RGBA32F,
+               GLsizei(size.width), GLsizei(size.height), 0,
                GL_RGBA, GL_FLOAT, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
   glGenFramebuffers(1, &framebuffer_);
@@ -85,9 +86,17 @@ void FloatTarget::Fill(const std::array<float, 4>& value) {
 uint32_t FloatTarget::Process(host::Plugin& plugin, void* instance,
                               const host::InputTexture& input,
                               const std::array<int, 4>& viewport) {
+  return Process(plugin, instance, input.Record(), viewport);
+}
+
+uint32_t FloatTarget::Process(host::Plugin& plugin, void* instance, FFGLTextureStruct input) {
+  return Process(plugin, instance, input, {0, 0, int(size_.width), int(size_.height)});
+}
+
+uint32_t FloatTarget::Process(host::Plugin& plugin, void* instance, FFGLTextureStruct record,
+                              const std::array<int, 4>& viewport) {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  FFGLTextureStruct record = input.Record();
   FFGLTextureStruct* inputs[] = {&record};
   ProcessOpenGLStruct frame{1, inputs, framebuffer_};
   const uint32_t answer = plugin.Call(FF_PROCESS_OPENGL, Pointer(&frame), instance).UIntValue;

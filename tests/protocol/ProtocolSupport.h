@@ -33,16 +33,20 @@ std::set<unsigned> LivePrograms();
 // names of the current context, as "texture 5".
 std::set<std::string> LiveObjects();
 
-// A host framebuffer with an RGBA32F colour texture, for reading values back exactly.
+// A host framebuffer with a float colour texture, for reading values back exactly (RGBA32F)
+// or as hosts with 16-bit processing bind it (RGBA16F); neither clamps what is drawn.
 class FloatTarget {
  public:
-  explicit FloatTarget(host::Size size);
+  enum class Format { RGBA32F, RGBA16F };
+  explicit FloatTarget(host::Size size, Format format = Format::RGBA32F);
   ~FloatTarget();
   // FF_PROCESS_OPENGL of `instance` with this target bound and its full viewport.
   uint32_t Process(host::Plugin& plugin, void* instance, const host::InputTexture& input);
   // The same with the viewport (x, y, width, height) inside the target.
   uint32_t Process(host::Plugin& plugin, void* instance, const host::InputTexture& input,
                    const std::array<int, 4>& viewport);
+  // The same with any input record and the full viewport.
+  uint32_t Process(host::Plugin& plugin, void* instance, FFGLTextureStruct input);
   // Every pixel set to `value`.
   void Fill(const std::array<float, 4>& value);
   // The RGBA value of the pixel at (x, y), counted from the bottom left.
@@ -51,6 +55,9 @@ class FloatTarget {
   std::vector<float> Pixels() const;
 
  private:
+  uint32_t Process(host::Plugin& plugin, void* instance, FFGLTextureStruct record,
+                   const std::array<int, 4>& viewport);
+
   host::Size size_;
   unsigned texture_ = 0, framebuffer_ = 0;
 };

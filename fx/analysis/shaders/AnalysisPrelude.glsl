@@ -14,12 +14,13 @@ vec4 fxSaneTexel( vec4 t )
 
 // The input at picture coordinates p (0..1 over the visible picture), kept half a texel
 // inside the visible rectangle so that linear filtering never blends in the padding or,
-// with a repeating texture, the opposite edge.
+// with a repeating texture, the opposite edge; from the base level, whatever mipmaps the
+// host's texture has.
 vec4 fxInputAt( sampler2D tex, vec2 p, vec2 maxUV )
 {
 	vec2 half_texel = 0.5 / vec2( textureSize( tex, 0 ) );
 	vec2 at = clamp( clamp( p, 0.0, 1.0 ) * maxUV, half_texel, max( maxUV - half_texel, half_texel ) );
-	return fxSaneTexel( texture( tex, at ) );
+	return fxSaneTexel( textureLod( tex, at, 0.0 ) );
 }
 
 float fxLuma( vec3 c )

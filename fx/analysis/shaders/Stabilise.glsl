@@ -11,7 +11,7 @@ layout( location = 1 ) out vec4 changedOut;
 
 void main()
 {
-	vec4 cur = fxSaneTexel( texture( inputTexture, uv ) );
+	vec4 cur = fxSaneTexel( textureLod( inputTexture, uv, 0.0 ) );  // the host's base level
 	vec4 prv = texture( prevTex, uv );
 	float w = clamp( amin + smoothstep( 0.1, 0.45, abs( cur.a - prv.a ) ), 0.0, 1.0 );
 	// The pair keeps 8 bits: a move of less than half a step would round back to the old
