@@ -310,8 +310,11 @@ OneFrameRun OneFrame(const std::string& environment) {
   const std::string command = "env -u FX_PERF -u TESK_PANEDROP_EGL_DEVICE " + environment +
                               " '" FREI0R_ONE_FRAME "' 2>'" + log + "'";
   OneFrameRun run;
+  // The count is the last line: Mesa may write its own notices to standard output first
+  // (an extension override that cannot take, in the capped 4.1 run).
   if (FILE* pipe = popen(command.c_str(), "r")) {
-    if (std::fscanf(pipe, "%ld", &run.changed) != 1) run.changed = -1;
+    for (char line[256]; std::fgets(line, sizeof line, pipe);)
+      if (std::sscanf(line, "%ld", &run.changed) != 1) run.changed = -1;
     pclose(pipe);
   }
   FILE* file = std::fopen(log.c_str(), "r");
