@@ -3,7 +3,7 @@
 
   ffgl LIBRARY             load the FFGL plugin as a host does and ask for its info
   obs MODULE DATA          load the OBS module with every symbol bound, then through libobs
-  compare FOLDER N W H CLIENT...  the clients' frames against ffgl-render's and the input's
+  compare FOLDER N W H SPEC...  the clients' frames against ffgl-render's and their input's
 
 Each prints one line of what it found (compare: one per client) and exits 1 on a failure.
 """
@@ -20,11 +20,17 @@ class PluginInfo(ctypes.Structure):
                 ("plugin_type", ctypes.c_uint32)]
 
 
+def say(text):
+    """A line of ours after whatever the C libraries have written to the same output."""
+    ctypes.CDLL(None).fflush(None)
+    print(text, flush=True)
+
+
 def load(path):
     try:
         return ctypes.CDLL(path, mode=os.RTLD_NOW | os.RTLD_LOCAL)
     except OSError as error:
-        print(f"cannot load: {error}")
+        say(f"cannot load: {error}")
         sys.exit(1)
 
 
@@ -35,12 +41,12 @@ def check_ffgl(path):
     plug_main.argtypes = [ctypes.c_uint32, ctypes.c_void_p, ctypes.c_void_p]
     answer = plug_main(FF_GET_INFO, None, None)
     if answer in (None, 0xFFFFFFFF):
-        print("FF_GET_INFO answered no record")
+        say("FF_GET_INFO answered no record")
         sys.exit(1)
     info = PluginInfo.from_address(answer)
     name = info.name.decode("latin-1").rstrip("\0")
     kind = {0: "effect", 1: "source", 2: "mixer"}.get(info.plugin_type, str(info.plugin_type))
-    print(f"\"{name}\" ({info.unique_id.decode('latin-1')}), FFGL {info.api_major}.{info.api_minor} {kind}")
+    say(f"\"{name}\" ({info.unique_id.decode('latin-1')}), FFGL {info.api_major}.{info.api_minor} {kind}")
     if info.api_major != 2 or info.plugin_type != 0 or not name.startswith("Tesk PaneDrop"):
         sys.exit(1)
 
@@ -50,7 +56,8 @@ MODULE_RESULTS = {0: "success", -1: "error", -2: "file not found", -3: "missing 
 
 
 def check_obs(module, data):
-    load(module)
+    """libobs loads the module as OBS does (its log on standard output), then the module
+    is loaded with every symbol bound, which libobs's own loading leaves to first use."""
     libobs = ctypes.CDLL("libobs.so.0", mode=os.RTLD_NOW)
     libobs.obs_startup.restype = ctypes.c_bool
     libobs.obs_startup.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p]
@@ -67,64 +74,64 @@ def check_obs(module, data):
         x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
         display = x11.XOpenDisplay(None)
         if not display:
-            print("no X display (run under xvfb-run)")
+            say("no X display (run under xvfb-run)")
             sys.exit(1)
         libobs.obs_set_nix_platform_display.argtypes = [ctypes.c_void_p]
         libobs.obs_set_nix_platform(1)  # OBS_NIX_PLATFORM_X11_EGL
         libobs.obs_set_nix_platform_display(display)
     if not libobs.obs_startup(b"en-US", None, None):
-        print("obs_startup failed")
+        say("obs_startup failed")
         sys.exit(1)
     handle = ctypes.c_void_p()
     opened = libobs.obs_open_module(ctypes.byref(handle), module.encode(), data.encode())
-    sys.stdout.flush()
     if opened != 0:
-        print(f"libobs: obs_open_module: {MODULE_RESULTS.get(opened, opened)}")
+        say(f"libobs: obs_open_module: {MODULE_RESULTS.get(opened, opened)}")
         sys.exit(1)
     if not libobs.obs_init_module(handle):
-        sys.stdout.flush()
-        print("libobs: obs_init_module failed")
+        say("libobs: obs_init_module failed")
         sys.exit(1)
-    sys.stdout.flush()
     names = [libobs.obs_source_get_display_name(source)
              for source in (b"tesk_panedrop_filter", b"tesk_panedrop_transition")]
     if None in names:
-        print("libobs: the filter or the transition is not registered")
+        say("libobs: the filter or the transition is not registered")
         sys.exit(1)
-    print("bound, and libobs registers the filter \"%s\" and the transition \"%s\""
-          % tuple(name.decode() for name in names))
     libobs.obs_shutdown()
+    load(module)
+    say("libobs registers the filter \"%s\" and the transition \"%s\"; every symbol binds"
+        % tuple(name.decode() for name in names))
 
 
-def compare(folder, frames, width, height, clients):
-    """FOLDER holds input.raw (the pictures), ffgl-render.raw and CLIENT.raw, each `frames`
-    frames of straight RGBA. A client passes when its frames equal ffgl-render's, the
-    effect changes a visible part of the picture, and the region it changes moves in at
-    least half of the frames. Equal: at most one pixel in a thousand of any frame differs
-    by more than `tolerance`, for the root's Mesa and the machine's may round a pane's
-    edge pixel the other way; an effect on another clock differs in most of them."""
+def compare(folder, frames, width, height, specs):
+    """Each spec is LABEL:FRAMES:INPUT:EXPECTED, names of raw RGBA files in FOLDER (without
+    .raw) of `frames` frames each: a client's frames, the pictures it gave the filter, and
+    ffgl-render's frames of those pictures. A client passes when its frames equal
+    ffgl-render's, the effect changes a visible part of the picture, and the region it
+    changes moves in at least half of the frames. Equal: at most 2% of the pixels of any
+    frame differ by more than `tolerance`. The root's Mesa shades a few pane pixels a few
+    steps off the machine's (Debian 11's Mesa 20.3: up to 0.7% of a frame); an effect on
+    another clock differs in nearly all of them."""
     import numpy
 
-    tolerance = 2  # 8-bit steps: rounding in two conversions of straight alpha
-    visible = 8    # a pixel the effect changed by more than this, in any channel
+    tolerance = 2     # 8-bit steps: rounding in two conversions of straight alpha
+    visible = 8       # a pixel the effect changed by more than this, in any channel
+    most_beyond = 0.02
 
     def frames_of(name):
-        path = os.path.join(folder, name)
+        path = os.path.join(folder, name + ".raw")
         data = numpy.fromfile(path, dtype=numpy.uint8) if os.path.exists(path) else numpy.zeros(0, numpy.uint8)
         count = data.size // (width * height * 4)
         data = data[:count * width * height * 4].reshape(count, height, width, 4).astype(numpy.int32)
         # Premultiplied, so that the colour of a transparent pixel does not count.
         return numpy.concatenate([data[..., :3] * data[..., 3:] // 255, data[..., 3:]], axis=-1)
 
-    pictures, expected = frames_of("input.raw"), frames_of("ffgl-render.raw")
-    if len(pictures) != frames or len(expected) != frames:
-        print(f"ffgl-render: {len(expected)} of {frames} frames, input {len(pictures)}")
-        sys.exit(1)
     failed = False
-    for client in clients:
-        actual = frames_of(client + ".raw")
-        if len(actual) != frames:
-            print(f"{client}: {len(actual)} of {frames} frames")
+    for spec in specs:
+        label, *names = spec.split(":")
+        actual, pictures, expected = map(frames_of, names)
+        counts = [len(actual), len(pictures), len(expected)]
+        if counts != [frames] * 3:
+            say(f"{label}: FAIL: of {frames} frames it made {counts[0]}, its pictures "
+                f"{counts[1]}, ffgl-render {counts[2]}")
             failed = True
             continue
         # Where the effect changed the picture, and in how many frames that region moved.
@@ -132,14 +139,14 @@ def compare(folder, frames, width, height, clients):
         changed = effect.mean()
         moves = sum(int(numpy.mean(effect[i] != effect[i - 1]) > 0.01) for i in range(1, frames))
         difference = numpy.abs(actual - expected).max(axis=-1)
-        largest = int(difference.max())
         beyond = difference > tolerance
         worst = float(beyond.mean(axis=(1, 2)).max())
-        ok = worst <= 0.001 and changed > 0.01 and moves >= (frames - 1) // 2
+        ok = worst <= most_beyond and changed > 0.01 and moves >= (frames - 1) // 2
         failed |= not ok
-        print(f"{client}: {'ok' if ok else 'FAIL'}: largest difference to ffgl-render {largest}, "
-              f"{int(beyond.sum())} pixels beyond {tolerance} (at most {worst:.3%} of a frame); "
-              f"the effect changes {changed:.1%} of the pixels, moves in {moves} of {frames - 1} frames")
+        say(f"{label}: {'ok' if ok else 'FAIL'}: largest difference to ffgl-render "
+            f"{int(difference.max())}, {int(beyond.sum())} pixels beyond {tolerance} (at most "
+            f"{worst:.3%} of a frame); the effect changes {changed:.1%} of the pixels, moves in "
+            f"{moves} of {frames - 1} frames")
     sys.exit(1 if failed else 0)
 
 
