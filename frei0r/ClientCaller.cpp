@@ -33,7 +33,10 @@ ClientCaller IdentifyCaller(const void* returnAddress) {
   return {true, AvfilterVersion(info.dli_fname)};
 }
 
-double SecondsPerUnit(const ClientCaller& caller) { return caller.ffmpeg ? 0.001 : 1.0; }
+double SecondsPerUnit(const ClientCaller& caller) {
+  const bool milliseconds = caller.ffmpeg && caller.avfilterVersion < VersionInt(11, 14, 0);
+  return milliseconds ? 0.001 : 1.0;
+}
 
 int RowLength(const ClientCaller& caller, int width) {
   const unsigned version = caller.avfilterVersion;

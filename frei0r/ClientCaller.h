@@ -1,8 +1,9 @@
 // Which client calls the filter, known by the library the call comes from, and the
 // frame layout and time unit that follow from it.
 //
-// ffmpeg's frei0r filter (libavfilter) gives its time in milliseconds, the other clients
-// seconds. libavfilter 8.44 (ffmpeg 5.1) hands over frames whose rows start every
+// ffmpeg's frei0r filter (libavfilter) gives its time in milliseconds up to libavfilter 10
+// (ffmpeg 7.1) and in seconds from 11.14 (ffmpeg 8.1) on; earlier 11.x versions are taken
+// as milliseconds, as before. The other clients give seconds. libavfilter 8.44 (ffmpeg 5.1) hands over frames whose rows start every
 // ceil(width / 16) x 16 pixels, whatever the machine: it allocates the output, and a copy
 // of an input laid out otherwise, with lines aligned to 16 pixels, while frei0r has no way
 // to say a row stride. Other libavfilter versions are taken at their word, rows of width

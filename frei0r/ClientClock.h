@@ -1,5 +1,5 @@
-// The client's time as the effect's host time. ffmpeg gives milliseconds (its frames'
-// pts x time base x 1000), MLT and GStreamer seconds; ffmpeg gives a pts it does not
+// The client's time as the effect's host time. ffmpeg up to 7.1 gives milliseconds (its
+// frames' pts x time base x 1000), ffmpeg 8.1 on, MLT and GStreamer seconds; ffmpeg gives a pts it does not
 // have (-7e17 ms for frames whose rows it re-packs), GStreamer one of 1.8e10 s for a
 // buffer without a timestamp. A time that is not a number or lies beyond kLongestTime
 // seconds either way is not used: the clock then moves one nominal frame on from the

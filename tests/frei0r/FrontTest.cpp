@@ -58,8 +58,36 @@ TEST(ClientCallerTest, RowsAreSixteenPixelAlignedOnlyWhereTheClientIsKnownToDoSo
       {"MLT or GStreamer", {}, 854, 854},
   };
   for (const auto& c : cases) EXPECT_EQ(RowLength(c.caller, c.width), c.rowLength) << c.what;
-  EXPECT_EQ(SecondsPerUnit({true, ffmpeg51}), 0.001);
-  EXPECT_EQ(SecondsPerUnit({}), 1.0);
+}
+
+// The versions are those of Debian's ffmpeg sources: up to 7.1 (libavfilter 10.5.100) the
+// frei0r filter passes pts x time base x 1000, in 8.1.2 (11.14.102) and 9.0.2 (12.1.102)
+// pts x time base. Versions between, and a libavfilter that gives no version, keep
+// milliseconds, as the filter took every ffmpeg before.
+TEST(ClientCallerTest, FfmpegGivesMillisecondsBeforeLibavfilter11Point14AndSecondsFromThere) {
+  constexpr double kMilliseconds = 0.001, kSeconds = 1.0;
+  const auto avfilter = [](unsigned major, unsigned minor, unsigned micro) {
+    return ClientCaller{true, major << 16 | minor << 8 | micro};
+  };
+  const struct {
+    const char* what;
+    ClientCaller caller;
+    double secondsPerUnit;
+  } cases[] = {
+      {"ffmpeg 4.4", avfilter(7, 110, 100), kMilliseconds},
+      {"ffmpeg 5.1", avfilter(8, 44, 100), kMilliseconds},
+      {"ffmpeg 6.1", avfilter(9, 12, 100), kMilliseconds},
+      {"ffmpeg 7.1", avfilter(10, 5, 100), kMilliseconds},
+      {"ffmpeg 8.0", avfilter(11, 4, 100), kMilliseconds},
+      {"just below 11.14", avfilter(11, 13, 255), kMilliseconds},
+      {"11.14.0", avfilter(11, 14, 0), kSeconds},
+      {"ffmpeg 8.1", avfilter(11, 14, 102), kSeconds},
+      {"ffmpeg 9.0", avfilter(12, 1, 102), kSeconds},
+      {"a later major", avfilter(13, 0, 100), kSeconds},
+      {"libavfilter without its version", {true, 0}, kMilliseconds},
+      {"MLT or GStreamer", {}, kSeconds},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SecondsPerUnit(c.caller), c.secondsPerUnit) << c.what;
 }
 
 const ClientParameter& Parameter(const std::string& name) {
