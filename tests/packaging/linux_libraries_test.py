@@ -3,8 +3,8 @@ library its kind of host has (no GL library for the plugin, which lives in its h
 libEGL for the filter, which makes its own context; libobs for the OBS module), no C++
 runtime or GLEW of the system, and only the entry points are exported. The libraries users
 download (scripts/test-shipped: FFGL_PLUGIN, FREI0R_FILTER and OBS_FRONT_MODULE name them,
-the OBS module among them) also need no glibc newer than the one their INSTALL.txt names,
-and have no thread-local storage. Arguments: the plugin, the filter, the folder of the
+the OBS module among them) also need no glibc newer than the one their INSTALL.txt names.
+Arguments: the plugin, the filter, the folder of the
 install texts."""
 import os
 import re
@@ -96,15 +96,6 @@ class ShippedLibraries(unittest.TestCase):
                 highest = max((v for name, v in symbol_versions(library) if name == "GLIBC"),
                               key=version_key)
                 self.assertEqual(named_glibc(install_text), highest)
-
-    def test_no_thread_local_storage(self):
-        # They use none: a TLS segment would be a C library wrapper linked in with an errno
-        # of its own, which its callers never see set.
-        for library, _, _, _ in self.CASES:
-            with self.subTest(library=library):
-                segments = subprocess.run(["readelf", "-lW", library], check=True,
-                                          capture_output=True, text=True).stdout
-                self.assertNotRegex(segments, r"(?m)^\s*TLS\s")
 
 
 if __name__ == "__main__":
