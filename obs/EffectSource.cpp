@@ -1,5 +1,7 @@
 #include "EffectSource.h"
 
+#include "Platform.h"
+
 namespace obsfront {
 
 void EffectSource::ReleaseGL() {
@@ -8,6 +10,9 @@ void EffectSource::ReleaseGL() {
   input.Release();
   output.Release();
   obs_leave_graphics();
+  // With a software renderer the textures' storage was heap memory, which the C library
+  // would otherwise keep resident for the process's life.
+  platform::ReturnFreedMemory();
 }
 
 }  // namespace obsfront

@@ -32,6 +32,12 @@ void LogToStandardError();
 // Value of an environment variable, or nothing when it does not exist.
 std::optional<std::string> GetEnv(const char* name);
 
+// Gives heap memory that was freed but is still held by the C library back to the
+// system (glibc keeps it resident otherwise): for a front that let go of large GL
+// objects, whose storage a software renderer takes from the heap. May take milliseconds
+// on a large heap: not in the host's render path.
+void ReturnFreedMemory();
+
 // Monotonic clock in nanoseconds.
 int64_t MonotonicNanoseconds();
 

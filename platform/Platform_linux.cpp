@@ -4,6 +4,7 @@
 #include "WindowSystem_linux.h"
 
 #include <GL/glew.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <fstream>
@@ -21,6 +22,14 @@ bool detail::InitialiseGLEW() {
   // no such display, and that step fails after every GL entry point is loaded (which the
   // caller checks).
   return glewInit() == GLEW_OK || !windowsystem::CurrentEGLContext();
+}
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  // glibc gives back only the free memory at the top of each heap by itself; the rest
+  // stays resident until trimmed.
+  malloc_trim(0);
+#endif
 }
 
 namespace {

@@ -44,6 +44,9 @@ void LogLine(const std::string& line) { std::cerr << line << '\n' << std::flush;
 
 void LogToStandardError() {}
 
+// Only glibc is known to keep freed memory resident.
+void ReturnFreedMemory() {}
+
 std::vector<std::string> SettingsParentFolders() {
   const std::string home = GetEnv("HOME").value_or("");
   if (home.empty()) return {};

@@ -71,6 +71,9 @@ std::optional<std::string> GetEnv(const char* name) {
   return Narrow(value.c_str());
 }
 
+// Only glibc is known to keep freed memory resident.
+void ReturnFreedMemory() {}
+
 int64_t MonotonicNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
