@@ -141,10 +141,13 @@ TEST(MemoryTest, FiltersMadeAndRemovedAtChangingSizesAndSettingsGiveTheirMemoryB
   }
   const double slope = covariance / variance;
   std::printf("growth over cycles 1..%d: %.2f MiB per cycle\n", kCycles - 1, slope);
+  EXPECT_TRUE(LoggedLines("[tesk-panedrop]").empty());
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "resident memory not compared: AddressSanitizer holds freed memory back";
+#endif
   for (int c = 1; c < kCycles; ++c)
     EXPECT_LE(resident[size_t(c)] - resident[0], kBoundMiB) << "after cycle " << c;
   EXPECT_LT(slope, kSlopeBoundMiB);
-  EXPECT_TRUE(LoggedLines("[tesk-panedrop]").empty());
 }
 
 }  // namespace
