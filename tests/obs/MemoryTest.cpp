@@ -5,12 +5,11 @@
 //
 // With Mesa's software renderer a texture's storage is heap memory: glibc keeps what is
 // freed resident unless it is trimmed, so without the module handing it back OBS grows by
-// hundreds of MiB over the first cycles (at 1280x720 a filter's targets are about
-// 30 MiB) and stays there. The bounds: each cycle ends within 24 MiB of the first, less
-// than one filter's targets at the largest size here and above the spread of libobs's own
-// allocations between cycles (about +-10 MiB when measured with its own colour filter),
-// and the least-squares growth over the cycles stays under 2 MiB per cycle, less than one
-// 640x360 float target of the engine kept per cycle.
+// hundreds of MiB over the first cycles and stays there. The bounds: each cycle ends
+// within 32 MiB of the first, about one filter's targets at 1280x720 and three times the
+// spread seen between cycles with the trim (about +-10 MiB: libobs's and Mesa's own
+// allocations come and go), and the least-squares growth over the cycles stays under
+// 3 MiB per cycle, which one 1280x720 texture kept per cycle would exceed.
 #include <gtest/gtest.h>
 
 #include <obs.h>
