@@ -403,35 +403,48 @@ int GLObjectsOnceDestroyed(int expected) {
   return objects;
 }
 
+// One seed's steps; what went wrong, or nothing.
+struct SeedRun {
+  std::string failure, what;
+  uint32_t step = 0;
+  uint64_t frames = 0;
+};
+
+SeedRun RunSeed(uint32_t seed, uint32_t steps) {
+  SeedRun run;
+  const size_t logged = LoggedLines("[tesk-panedrop]").size();
+  try {
+    ObsFuzzer fuzzer(seed);
+    for (; run.step < steps; ++run.step) {
+      fuzzer.Step(run.what);
+      if (LoggedLines("[tesk-panedrop]").size() != logged) {
+        run.failure = "logged: " + LoggedLines("[tesk-panedrop]").back();
+        break;
+      }
+    }
+    run.frames = fuzzer.Frames();
+  } catch (const Finding& finding) {
+    run.failure = finding.what();
+  }
+  return run;
+}
+
 TEST(ObsFuzz, RandomUseKeepsOBSsStateErrorsLogAndGLObjects) {
   const uint32_t steps = EnvNumber("FX_FUZZ_CALLS", 120);
   std::vector<uint32_t> seeds = {1, 2, 3};
   if (std::getenv("FX_FUZZ_SEED")) seeds = {EnvNumber("FX_FUZZ_SEED", 1)};
-  const size_t logged = LoggedLines("[tesk-panedrop]").size();
+  // Seed 0 first, whose end counts what OBS keeps once it has drawn such sources.
+  seeds.insert(seeds.begin(), 0);
   int glObjects = -1;
   for (uint32_t seed : seeds) {
-    std::string what, failure;
-    uint32_t step = 0;
-    uint64_t frames = 0;
-    try {
-      ObsFuzzer fuzzer(seed);
-      for (; step < steps && failure.empty(); ++step) {
-        fuzzer.Step(what);
-        if (LoggedLines("[tesk-panedrop]").size() != logged)
-          failure = "logged: " + LoggedLines("[tesk-panedrop]").back();
-      }
-      frames = fuzzer.Frames();
-    } catch (const Finding& finding) {
-      failure = finding.what();
-    }
-    ASSERT_TRUE(failure.empty()) << "seed " << seed << " (replay with FX_FUZZ_SEED=" << seed << "), step "
-                                 << step << ", " << what << ": " << failure;
-    // The first seed's end counts what OBS keeps once it has drawn such sources.
+    const SeedRun run = RunSeed(seed, seed ? steps : 120);
+    ASSERT_TRUE(run.failure.empty()) << "seed " << seed << " (replay with FX_FUZZ_SEED=" << seed
+                                     << "), step " << run.step << ", " << run.what << ": " << run.failure;
     const int objects = GLObjectsOnceDestroyed(glObjects);
     if (glObjects < 0) glObjects = objects;
     EXPECT_EQ(objects, glObjects) << "GL objects after seed " << seed;
-    std::printf("seed %u: %u steps, %llu frames, %d GL objects after\n", seed, steps,
-                (unsigned long long)frames, objects);
+    std::printf("seed %u: %u steps, %llu frames, %d GL objects after\n", seed, run.step,
+                (unsigned long long)run.frames, objects);
   }
 }
 
