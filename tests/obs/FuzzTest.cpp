@@ -126,7 +126,8 @@ class ObsFuzzer {
       glDeleteSamplers(kUnits, probeSamplers_);
     }
     obs_leave_graphics();
-    if (canvas_.width != kCanvas.width || canvas_.height != kCanvas.height) ResetCanvas(kCanvas);
+    // Always: OBS's own GL objects then stand as after every other seed.
+    ResetCanvas(kCanvas);
   }
 
   void Step(std::string& what) {

@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -179,10 +180,37 @@ VideoFrames CaptureVideoFrames(obs_source_t* (*start)(void*), void* param, int c
   return std::move(capture.frames);
 }
 
+namespace {
+
+// Above every name GL has given so far: Mesa gives each new name of a kind above all
+// earlier ones, so a fresh name of every kind bounds the names in use.
+GLuint NameBound() {
+  GLuint texture = 0, framebuffer = 0, buffer = 0, vertexArray = 0, sampler = 0, query = 0;
+  glGenTextures(1, &texture);
+  glGenFramebuffers(1, &framebuffer);
+  glGenBuffers(1, &buffer);
+  glGenVertexArrays(1, &vertexArray);
+  glGenSamplers(1, &sampler);
+  glGenQueries(1, &query);
+  const GLuint shader = glCreateShader(GL_VERTEX_SHADER);  // programs share these names
+  const GLuint bound = std::max({texture, framebuffer, buffer, vertexArray, sampler, query, shader});
+  glDeleteTextures(1, &texture);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteBuffers(1, &buffer);
+  glDeleteVertexArrays(1, &vertexArray);
+  glDeleteSamplers(1, &sampler);
+  glDeleteQueries(1, &query);
+  glDeleteShader(shader);
+  return std::max(bound, 4096u);
+}
+
+}  // namespace
+
 int CountGLObjects() {
   obs_enter_graphics();
   int count = 0;
-  for (GLuint name = 1; name < 4096; ++name)
+  const GLuint bound = NameBound();
+  for (GLuint name = 1; name < bound; ++name)
     count += glIsTexture(name) + glIsFramebuffer(name) + glIsBuffer(name) +
              glIsVertexArray(name) + glIsProgram(name) + glIsShader(name) + glIsSampler(name) +
              glIsQuery(name);
