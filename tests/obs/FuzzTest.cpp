@@ -92,6 +92,24 @@ std::vector<Property> PropertiesOf(const char* id) {
   return all;
 }
 
+// Settings given to a source on OBS's video thread. libobs applies new settings on the
+// calling thread and hands a video source its settings on the video thread, with no lock
+// between the two (so a source can read them while they are reallocated, whatever the
+// source); on the video thread the two take turns.
+void Update(obs_source_t* source, obs_data_t* settings) {
+  struct Change {
+    obs_source_t* source;
+    obs_data_t* settings;
+  } change{source, settings};
+  obs_queue_task(
+      OBS_TASK_GRAPHICS,
+      [](void* param) {
+        auto* c = static_cast<Change*>(param);
+        obs_source_update(c->source, c->settings);
+      },
+      &change, true);
+}
+
 class ObsFuzzer {
  public:
   explicit ObsFuzzer(uint32_t seed)
@@ -251,7 +269,7 @@ class ObsFuzzer {
     if (!target) return AddFilter(what);
     what = transition ? "set transition properties" : "set filter properties";
     obs_data_t* settings = RandomSettings(transition ? transitionProperties_ : filterProperties_, 1 + Pick(6));
-    obs_source_update(target, settings);
+    Update(target, settings);
     obs_data_release(settings);
   }
 
@@ -260,7 +278,7 @@ class ObsFuzzer {
     obs_data_set_int(settings, "width", size.width);
     obs_data_set_int(settings, "height", size.height);
     obs_data_set_int(settings, "color", 0xc04080f0);
-    obs_source_update(colour, settings);
+    Update(colour, settings);
     obs_data_release(settings);
   }
 
