@@ -35,8 +35,7 @@
 namespace obstest {
 namespace {
 
-constexpr VideoSize kCanvas{160, 90};  // the suite's canvas, put back at the end
-constexpr int kFps = 5;
+constexpr VideoSize kCanvas{160, 90};  // the suite's, put back at the end
 constexpr int kSources = 3;
 constexpr size_t kMostFiltersPerSource = 3;
 constexpr size_t kMostTransitions = 2;
@@ -287,20 +286,22 @@ class ObsFuzzer {
     Resize(AnySource().colour, {PickOf(kWidths), PickOf(kHeights)});
   }
 
-  void ResetCanvas(VideoSize size) {
+  bool ResetCanvas(VideoSize size) {
     obs_video_info video = {};
     obs_get_video_info(&video);
     video.base_width = video.output_width = size.width;
     video.base_height = video.output_height = size.height;
-    if (const int result = obs_reset_video(&video); result != OBS_VIDEO_SUCCESS)
-      throw Finding("obs_reset_video failed (" + std::to_string(result) + ")");
+    if (obs_reset_video(&video) != OBS_VIDEO_SUCCESS) return false;
     canvas_ = size;
     for (Transition& transition : transitions_) obs_transition_set_size(transition.self, size.width, size.height);
+    return true;
   }
 
   void ResizeCanvas(std::string& what) {
     what = "resize the canvas";
-    ResetCanvas(PickOf(kCanvases));
+    const VideoSize size = PickOf(kCanvases);
+    if (!ResetCanvas(size))
+      throw Finding("obs_reset_video failed at " + std::to_string(size.width) + "x" + std::to_string(size.height));
   }
 
   void AddTransition(std::string& what) {
