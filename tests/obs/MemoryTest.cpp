@@ -15,6 +15,7 @@
 #include <obs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -42,6 +43,17 @@ double ResidentMiB() {
   if (!file || std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = 0;
   if (file) std::fclose(file);
   return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The least of a few readings over half a second: memory kept stays, while what OBS's and
+// Mesa's threads hold for a moment does not.
+double SettledResidentMiB() {
+  double least = ResidentMiB();
+  for (int reading = 0; reading < 5; ++reading) {
+    usleep(100 * 1000);
+    least = std::min(least, ResidentMiB());
+  }
+  return least;
 }
 
 void Resize(obs_source_t* colour, VideoSize size) {
@@ -119,12 +131,12 @@ TEST(MemoryTest, FiltersMadeAndRemovedAtChangingSizesAndSettingsGiveTheirMemoryB
   // The first cycle also makes what OBS keeps once it has drawn such sources.
   Cycle(0);
   const int glObjects = GLObjectsOnceDestroyed(-1);
-  std::vector<double> resident = {ResidentMiB()};
+  std::vector<double> resident = {SettledResidentMiB()};
   std::printf("cycle  resident MiB  GL objects\n%5d  %12.1f  %10d\n", 0, resident[0], glObjects);
   for (int cycle = 1; cycle < kCycles; ++cycle) {
     Cycle(cycle);
     const int objects = GLObjectsOnceDestroyed(glObjects);
-    resident.push_back(ResidentMiB());
+    resident.push_back(SettledResidentMiB());
     std::printf("%5d  %12.1f  %10d\n", cycle, resident.back(), objects);
     EXPECT_EQ(objects, glObjects) << "after cycle " << cycle;
   }
