@@ -8,8 +8,10 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "Image.h"
 #include "ObsRuntime.h"
@@ -49,6 +51,10 @@ TEST(OlderGLTest, FilterPassesThePictureAndLogsOneLine) {
   host::WritePng(picture, path);
 
   obs_source_t* source = MakeImageSource(path);
+  // The image source loads its file at a tick of OBS's video thread.
+  for (int wait = 0; wait < 100 && obs_source_get_width(source) == 0; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(obs_source_get_width(source), kSize.width) << "the image source did not load its file";
   obs_enter_graphics();
   const host::Image plain = RenderSource(source, kSize);
   obs_leave_graphics();
