@@ -1,0 +1,177 @@
+// ffgl-unload-cycles: what a host that rescans its plugin folder does to the plugin DLL.
+// Loads and frees the library CYCLES times, first with no call, then with the calls of a
+// folder scan (identity, initialise, the parameter table, deinitialise), and counts the
+// process's kernel handles (by object type) and threads before and after each run. A cycle
+// must leave nothing behind: both counts after equal to before.
+// Usage: ffgl-unload-cycles LIBRARY [CYCLES]. Prints the counts; exit 1 if anything is left.
+//
+// Handles are counted in the system's handle table (NtQuerySystemInformation), kept to this
+// process: GetProcessHandleCount answers 0 under Wine.
+#include <windows.h>
+#include <tlhelp32.h>
+#include <winternl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FFGL.h"
+
+namespace {
+
+// The table SystemHandleInformation (16) answers: a count, then one entry per handle.
+struct HandleEntry {
+  ULONG ownerProcessId;
+  UCHAR objectTypeIndex;
+  UCHAR flags;
+  USHORT handle;
+  PVOID object;
+  ACCESS_MASK grantedAccess;
+};
+struct HandleTable {
+  ULONG count;
+  HandleEntry entries[1];
+};
+constexpr auto kSystemHandleInformation = SYSTEM_INFORMATION_CLASS(16);
+constexpr auto kObjectTypeInformation = OBJECT_INFORMATION_CLASS(2);
+constexpr NTSTATUS kInfoLengthMismatch = NTSTATUS(0xC0000004L);
+
+using QuerySystemInformation = NTSTATUS(NTAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+using QueryObject = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+
+template <typename Function>
+Function NtFunction(const char* name) {
+  // GetProcAddress answers a generic function pointer; void (*)() makes the cast explicit.
+  const auto function = reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+  if (!function) throw std::runtime_error(std::string("ntdll has no ") + name);
+  return function;
+}
+
+// The type name of one of this process's handles ("Event", "Semaphore", "Thread" ...).
+std::string TypeName(HANDLE handle) {
+  static const auto queryObject = NtFunction<QueryObject>("NtQueryObject");
+  alignas(8) unsigned char buffer[1024];
+  if (queryObject(handle, kObjectTypeInformation, buffer, sizeof buffer, nullptr) < 0) return "?";
+  const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer);  // the type's name first
+  std::string text;
+  for (USHORT i = 0; i < name->Length / sizeof(wchar_t); ++i) text += char(name->Buffer[i]);
+  return text;
+}
+
+// This process's handles by type, and its threads.
+struct Census {
+  std::map<std::string, int> handles;
+  int threads = 0;
+
+  int Handles() const {
+    int total = 0;
+    for (const auto& [type, count] : handles) total += count;
+    return total;
+  }
+  bool operator==(const Census& other) const {
+    return handles == other.handles && threads == other.threads;
+  }
+  std::string Text() const {
+    std::string text = std::to_string(Handles()) + " handles (";
+    for (const auto& [type, count] : handles) text += type + " " + std::to_string(count) + ", ";
+    if (!handles.empty()) text.resize(text.size() - 2);
+    return text + "), " + std::to_string(threads) + " threads";
+  }
+};
+
+int CountThreads() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) throw std::runtime_error("no thread snapshot");
+  int threads = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++threads;
+  CloseHandle(snapshot);
+  return threads;
+}
+
+Census Count() {
+  static const auto querySystem = NtFunction<QuerySystemInformation>("NtQuerySystemInformation");
+  Census census;
+  census.threads = CountThreads();
+  std::vector<unsigned char> buffer(1 << 16);
+  NTSTATUS status;
+  ULONG needed = 0;
+  while ((status = querySystem(kSystemHandleInformation, buffer.data(), ULONG(buffer.size()),
+                               &needed)) == kInfoLengthMismatch)
+    buffer.resize(buffer.size() * 2);
+  if (status < 0) throw std::runtime_error("no system handle table (status " + std::to_string(status) + ")");
+  const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
+  for (ULONG i = 0; i < table->count; ++i) {
+    const HandleEntry& entry = table->entries[i];
+    if (entry.ownerProcessId == GetCurrentProcessId())
+      ++census.handles[TypeName(reinterpret_cast<HANDLE>(uintptr_t(entry.handle)))];
+  }
+  if (census.handles.empty()) throw std::runtime_error("the system handle table lists no handle of this process");
+  return census;
+}
+
+FFMixed Number(uint32_t value) {
+  FFMixed mixed{};
+  mixed.UIntValue = value;
+  return mixed;
+}
+
+// One load and free of the library; with `scan`, the calls of a host listing it in between.
+void Cycle(const std::string& path, bool scan) {
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (!module) throw std::runtime_error("cannot load " + path + " (error " + std::to_string(GetLastError()) + ")");
+  const auto plugMain = reinterpret_cast<FF_Main_FuncPtr>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "plugMain")));
+  if (!plugMain) throw std::runtime_error("not an FFGL plugin: " + path);
+  if (scan) {
+    if (plugMain(FF_GET_INFO, Number(0), nullptr).UIntValue == FF_FAIL ||
+        plugMain(FF_INITIALISE_V2, Number(0), nullptr).UIntValue != FF_SUCCESS)
+      throw std::runtime_error("the plugin does not answer FF_GET_INFO and FF_INITIALISE_V2");
+    const uint32_t parameters = plugMain(FF_GET_NUM_PARAMETERS, Number(0), nullptr).UIntValue;
+    for (uint32_t index = 0; index < parameters; ++index) {
+      plugMain(FF_GET_PARAMETER_NAME, Number(index), nullptr);
+      plugMain(FF_GET_PARAMETER_TYPE, Number(index), nullptr);
+      plugMain(FF_GET_PARAMETER_DEFAULT, Number(index), nullptr);
+    }
+    plugMain(FF_DEINITIALISE, Number(0), nullptr);
+  }
+  if (!FreeLibrary(module)) throw std::runtime_error("cannot free " + path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: ffgl-unload-cycles LIBRARY [CYCLES]\n");
+    return 2;
+  }
+  const int cycles = argc == 3 ? std::atoi(argv[2]) : 20;
+  bool clean = true;
+  try {
+    // A GL host has the window system's and GL's libraries loaded before any plugin; their
+    // first load makes handles of their own that stay for the process (desktop, window
+    // station, registry keys).
+    for (const wchar_t* system : {L"user32.dll", L"gdi32.dll", L"opengl32.dll"})
+      if (!LoadLibraryW(system)) throw std::runtime_error("cannot load the system's GL libraries");
+    for (bool scan : {false, true}) {
+      const Census before = Count();
+      for (int cycle = 0; cycle < cycles; ++cycle) Cycle(argv[1], scan);
+      const Census after = Count();
+      std::printf("%d load/free cycles%s:\n  before: %s\n  after:  %s\n", cycles,
+                  scan ? " with the calls of a folder scan" : ", no call", before.Text().c_str(),
+                  after.Text().c_str());
+      clean = clean && after == before;
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "ffgl-unload-cycles: %s\n", error.what());
+    return 1;
+  }
+  if (!clean) std::fprintf(stderr, "ffgl-unload-cycles: loading and freeing the library leaves handles or threads behind\n");
+  return clean ? 0 : 1;
+}
