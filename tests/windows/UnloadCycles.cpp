@@ -1,12 +1,14 @@
 // ffgl-unload-cycles: what a host that rescans its plugin folder does to the plugin DLL.
 // Loads and frees the library CYCLES times, first with no call, then with the calls of a
-// folder scan (identity, initialise, the parameter table, deinitialise), and counts the
-// process's kernel handles (by object type) and threads before and after each run. A cycle
-// must leave nothing behind: both counts after equal to before.
+// folder scan (identity, initialise, the parameter table, deinitialise), then with an
+// instance rendering frames in the host's GL context, and counts the process's kernel
+// handles (by object type) and threads before and after each run. A cycle must leave
+// nothing behind: both counts after equal to before.
 // Usage: ffgl-unload-cycles LIBRARY [CYCLES]. Prints the counts; exit 1 if anything is left.
 //
 // Handles are counted in the system's handle table (NtQuerySystemInformation), kept to this
 // process: GetProcessHandleCount answers 0 under Wine.
+#include <GL/glew.h>
 #include <windows.h>
 #include <tlhelp32.h>
 #include <winternl.h>
@@ -19,6 +21,9 @@
 #include <vector>
 
 #include "FFGL.h"
+#include "HostContext.h"
+#include "HostTextures.h"
+#include "Patterns.h"
 
 namespace {
 
@@ -59,7 +64,7 @@ std::string TypeName(HANDLE handle) {
   const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer);  // the type's name first
   std::string text;
   for (USHORT i = 0; i < name->Length / sizeof(wchar_t); ++i) text += char(name->Buffer[i]);
-  return text;
+  return text.empty() ? "unnamed" : text;
 }
 
 // This process's handles by type, and its threads.
@@ -122,14 +127,56 @@ FFMixed Number(uint32_t value) {
   return mixed;
 }
 
-// One load and free of the library; with `scan`, the calls of a host listing it in between.
-void Cycle(const std::string& path, bool scan) {
+FFMixed Pointer(const void* pointer) {
+  FFMixed mixed{};
+  mixed.PointerValue = const_cast<void*>(pointer);
+  return mixed;
+}
+
+// What a cycle does between loading and freeing the library.
+enum class Use { kNone, kScan, kRender };
+
+// A picture to render from and a framebuffer to render into, in the host's context.
+struct Scene {
+  static constexpr host::Size kSize{64, 36};
+  host::InputTexture input;
+  host::HostFramebuffer target;
+  Scene() {
+    input.Upload(host::SceneFrame(kSize, 0));
+    target.Resize(kSize);
+  }
+  ~Scene() {
+    input.Release();
+    target.Release();
+  }
+};
+
+// An instance made in the current context renders a few frames and is deleted.
+void Render(FF_Main_FuncPtr plugMain, Scene& scene) {
+  FFGLViewportStruct viewport{0, 0, Scene::kSize.width, Scene::kSize.height};
+  void* instance = plugMain(FF_INSTANTIATE_GL, Pointer(&viewport), nullptr).PointerValue;
+  if (!instance) throw std::runtime_error("FF_INSTANTIATE_GL failed");
+  host::FramebufferScope bound(scene.target);
+  for (int frame = 0; frame < 3; ++frame) {
+    double seconds = frame / 30.0;
+    plugMain(FF_SET_TIME, Pointer(&seconds), instance);
+    FFGLTextureStruct texture = scene.input.Record();
+    FFGLTextureStruct* textures[] = {&texture};
+    ProcessOpenGLStruct process{1, textures, scene.target.Name()};
+    if (plugMain(FF_PROCESS_OPENGL, Pointer(&process), instance).UIntValue != FF_SUCCESS)
+      throw std::runtime_error("FF_PROCESS_OPENGL failed");
+  }
+  plugMain(FF_DEINSTANTIATE_GL, Number(0), instance);
+}
+
+// One load and free of the library, used as `use` says in between.
+void Cycle(const std::string& path, Use use, Scene& scene) {
   HMODULE module = LoadLibraryA(path.c_str());
   if (!module) throw std::runtime_error("cannot load " + path + " (error " + std::to_string(GetLastError()) + ")");
   const auto plugMain = reinterpret_cast<FF_Main_FuncPtr>(
       reinterpret_cast<void (*)()>(GetProcAddress(module, "plugMain")));
   if (!plugMain) throw std::runtime_error("not an FFGL plugin: " + path);
-  if (scan) {
+  if (use != Use::kNone) {
     if (plugMain(FF_GET_INFO, Number(0), nullptr).UIntValue == FF_FAIL ||
         plugMain(FF_INITIALISE_V2, Number(0), nullptr).UIntValue != FF_SUCCESS)
       throw std::runtime_error("the plugin does not answer FF_GET_INFO and FF_INITIALISE_V2");
@@ -139,6 +186,7 @@ void Cycle(const std::string& path, bool scan) {
       plugMain(FF_GET_PARAMETER_TYPE, Number(index), nullptr);
       plugMain(FF_GET_PARAMETER_DEFAULT, Number(index), nullptr);
     }
+    if (use == Use::kRender) Render(plugMain, scene);
     plugMain(FF_DEINITIALISE, Number(0), nullptr);
   }
   if (!FreeLibrary(module)) throw std::runtime_error("cannot free " + path);
@@ -154,18 +202,20 @@ int main(int argc, char** argv) {
   const int cycles = argc == 3 ? std::atoi(argv[2]) : 20;
   bool clean = true;
   try {
-    // A GL host has the window system's and GL's libraries loaded before any plugin; their
-    // first load makes handles of their own that stay for the process (desktop, window
-    // station, registry keys).
-    for (const wchar_t* system : {L"user32.dll", L"gdi32.dll", L"opengl32.dll"})
-      if (!LoadLibraryW(system)) throw std::runtime_error("cannot load the system's GL libraries");
-    for (bool scan : {false, true}) {
+    // The host's context and its textures, made before counting: they are the host's, and
+    // the first window and context of a process bring handles of the system's that stay
+    // (desktop, window station, registry keys).
+    smoke::HostContext context;
+    Scene scene;
+    for (Use use : {Use::kNone, Use::kScan, Use::kRender}) {
       const Census before = Count();
-      for (int cycle = 0; cycle < cycles; ++cycle) Cycle(argv[1], scan);
+      for (int cycle = 0; cycle < cycles; ++cycle) Cycle(argv[1], use, scene);
       const Census after = Count();
-      std::printf("%d load/free cycles%s:\n  before: %s\n  after:  %s\n", cycles,
-                  scan ? " with the calls of a folder scan" : ", no call", before.Text().c_str(),
-                  after.Text().c_str());
+      const char* what = use == Use::kNone   ? ", no call"
+                         : use == Use::kScan ? " with the calls of a folder scan"
+                                             : " with an instance rendering 3 frames";
+      std::printf("%d load/free cycles%s:\n  before: %s\n  after:  %s\n", cycles, what,
+                  before.Text().c_str(), after.Text().c_str());
       clean = clean && after == before;
     }
   } catch (const std::exception& error) {
