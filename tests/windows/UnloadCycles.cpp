@@ -154,8 +154,10 @@ struct Scene {
 // An instance made in the current context renders a few frames and is deleted.
 void Render(FF_Main_FuncPtr plugMain, Scene& scene) {
   FFGLViewportStruct viewport{0, 0, Scene::kSize.width, Scene::kSize.height};
-  void* instance = plugMain(FF_INSTANTIATE_GL, Pointer(&viewport), nullptr).PointerValue;
-  if (!instance) throw std::runtime_error("FF_INSTANTIATE_GL failed");
+  const FFMixed created = plugMain(FF_INSTANTIATE_GL, Pointer(&viewport), nullptr);
+  if (created.UIntValue == FF_FAIL || !created.PointerValue)
+    throw std::runtime_error("FF_INSTANTIATE_GL failed");
+  void* instance = created.PointerValue;
   host::FramebufferScope bound(scene.target);
   for (int frame = 0; frame < 3; ++frame) {
     double seconds = frame / 30.0;
@@ -195,11 +197,11 @@ void Cycle(const std::string& path, Use use, Scene& scene) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: ffgl-unload-cycles LIBRARY [CYCLES]\n");
+  const int cycles = argc == 3 ? std::atoi(argv[2]) : 20;
+  if (argc < 2 || argc > 3 || cycles < 1) {
+    std::fprintf(stderr, "usage: ffgl-unload-cycles LIBRARY [CYCLES], CYCLES at least 1\n");
     return 2;
   }
-  const int cycles = argc == 3 ? std::atoi(argv[2]) : 20;
   bool clean = true;
   try {
     // The host's context and its textures, made before counting: they are the host's, and
