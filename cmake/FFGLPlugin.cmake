@@ -13,8 +13,8 @@ function(add_ffgl_plugin name)
     target_sources(${name} PRIVATE ${FFGL_PLUGIN_DEF})
   endif()
   if(MINGW)
-    # The compiler's runtime (libstdc++, libgcc, winpthread) goes into the DLL: a host
-    # machine has none of its DLLs, and a plugin that needs them is not listed.
+    # The compiler's runtime (libc++, libunwind, the mingw-w64 startup code) goes into the
+    # DLL: a host machine has none of its DLLs, and a plugin that needs them is not listed.
     target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
   elseif(APPLE)
     # The executable of a bundle: named as the bundle, no build path in its identity.
