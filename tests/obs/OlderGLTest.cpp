@@ -51,13 +51,21 @@ TEST(OlderGLTest, FilterPassesThePictureAndLogsOneLine) {
   host::WritePng(picture, path);
 
   obs_source_t* source = MakeImageSource(path);
-  // The image source loads its file at a tick of OBS's video thread.
-  for (int wait = 0; wait < 100 && obs_source_get_width(source) == 0; ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(obs_source_get_width(source), kSize.width) << "the image source did not load its file";
-  obs_enter_graphics();
-  const host::Image plain = RenderSource(source, kSize);
-  obs_leave_graphics();
+  // The image source loads its file at a tick of OBS's video thread, and makes its texture
+  // after it knows the picture's size: the picture is opaque once it draws.
+  const auto opaque = [](const host::Image& image) {
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+      if (image.rgba[i] != 255) return false;
+    return true;
+  };
+  host::Image plain(kSize.width, kSize.height);
+  for (int wait = 0; wait < 100 && !opaque(plain); ++wait) {
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    obs_enter_graphics();
+    plain = RenderSource(source, kSize);
+    obs_leave_graphics();
+  }
+  ASSERT_TRUE(opaque(plain)) << "the image source did not draw its file";
 
   obs_data_t* settings = obs_data_create();
   obs_data_set_string(settings, "Mode", "Shatter");
