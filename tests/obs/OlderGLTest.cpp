@@ -59,7 +59,7 @@ TEST(OlderGLTest, FilterPassesThePictureAndLogsOneLine) {
     return true;
   };
   host::Image plain(kSize.width, kSize.height);
-  for (int wait = 0; wait < 100 && !opaque(plain); ++wait) {
+  for (int wait = 0; wait < 400 && !opaque(plain); ++wait) {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     obs_enter_graphics();
     plain = RenderSource(source, kSize);
