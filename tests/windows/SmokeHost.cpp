@@ -24,11 +24,15 @@
 #include "FFGL.h"
 #include "HostContext.h"
 #include "HostTextures.h"
+#include "MixedArgument.h"
 #include "Patterns.h"
 #include "PngWriter.h"
 #include "StateCheck.h"
 
 namespace {
+
+using smoke::Number;
+using smoke::Pointer;
 
 // What is rendered, kept equal to the ffgl-render command the output is compared with:
 // Shatter over a still 320x180 picture, eight frames at 4 fps (host time frame / fps),
@@ -56,18 +60,6 @@ constexpr Expected kParameters[] = {
 
 using smoke::HostContext;
 using smoke::Require;
-
-FFMixed Number(uint32_t value) {
-  FFMixed mixed{};
-  mixed.UIntValue = value;
-  return mixed;
-}
-
-FFMixed Pointer(const void* pointer) {
-  FFMixed mixed{};
-  mixed.PointerValue = const_cast<void*>(pointer);
-  return mixed;
-}
 
 uint32_t BitsOf(float value) {
   uint32_t bits;

@@ -23,9 +23,13 @@
 #include "FFGL.h"
 #include "HostContext.h"
 #include "HostTextures.h"
+#include "MixedArgument.h"
 #include "Patterns.h"
 
 namespace {
+
+using smoke::Number;
+using smoke::Pointer;
 
 // The table SystemHandleInformation (16) answers: a count, then one entry per handle.
 struct HandleEntry {
@@ -119,18 +123,6 @@ Census Count() {
   }
   if (census.handles.empty()) throw std::runtime_error("the system handle table lists no handle of this process");
   return census;
-}
-
-FFMixed Number(uint32_t value) {
-  FFMixed mixed{};
-  mixed.UIntValue = value;
-  return mixed;
-}
-
-FFMixed Pointer(const void* pointer) {
-  FFMixed mixed{};
-  mixed.PointerValue = const_cast<void*>(pointer);
-  return mixed;
 }
 
 // What a cycle does between loading and freeing the library.
