@@ -1,9 +1,40 @@
 #include "PICT_PaneDrop.h"
 
-#include "shaders/PaneDrop.h"
+#include <string>
+
+#include "shaders/PaneComposite.h"
+#include "shaders/PaneGlass.h"
+#include "shaders/PaneLayer.h"
+#include "shaders/PaneMotion.h"
+#include "shaders/PaneShadow.h"
+#include "shaders/PaneShape.h"
 
 using ffglqs::ParamOption;
 using ffglqs::ParamRange;
+
+namespace {
+
+// The panes' meshes in the layer pass: the most corners of an outline's polygon, the steps
+// each side of a mesh is cut into, and the steps along a shadow's strip.
+constexpr int kMaxCorners = 7;
+constexpr int kMeshSteps = 3;
+constexpr int kShadowSteps = 8;
+// Vertices of a pane's mesh: a fan of kMeshSteps rings per corner, and beside each edge the
+// side face kMeshSteps quads long; a shatter cell's nine parts of at most 12 corners each
+// take fewer. A shadow's strip is kShadowSteps quads long.
+constexpr int kPaneVertices = 3 * (kMaxCorners * kMeshSteps * kMeshSteps + 2 * kMaxCorners * kMeshSteps);
+constexpr int kShatterVertices = 3 * 9 * 10;
+static_assert(kShatterVertices <= kPaneVertices, "a shatter cell's mesh fits in a pane's");
+constexpr int kShadowVertices = 3 * 2 * kShadowSteps;
+
+}  // namespace
+
+std::string PaneDropBody() {
+  return "#define PANE_MAX_CORNERS " + std::to_string(kMaxCorners) + "\n#define PANE_MESH_STEPS " +
+         std::to_string(kMeshSteps) + "\n#define PANE_SHADOW_STEPS " + std::to_string(kShadowSteps) +
+         "\n" + kPaneCompositeFS + kPaneMotionFS + kPaneShapeFS + kPaneGlassFS + kPaneShadowFS +
+         kPaneLayerFS;
+}
 
 std::vector<fx::Specialisation> PaneDropSpecialisations() {
   // Frost spreads the samples and lifts the colour in proportion; vol3D does nothing at
@@ -19,7 +50,7 @@ std::vector<fx::Specialisation> PaneDropSpecialisations() {
 
 PICT_PaneDrop::PICT_PaneDrop() {
   EnablePre(40, 5);
-  EnableTiles();
+  EnableLayer(40, kPaneVertices, kShadowVertices);
   AddParam(ParamOption::Create("Mode", {"Falling Mirrors", "Shatter", "Slices H", "Slices V"}, 0));
   AddParam(ParamOption::Create("Content", {"Whole Source", "Piece of Source"}, 0));
   AddParam(ParamRange::Create("Count", 20.f, {4.f, 40.f}));
@@ -38,5 +69,5 @@ PICT_PaneDrop::PICT_PaneDrop() {
   AddParam(ParamRange::Create("Mix", 1.f, {0.f, 1.f}));
   for (fx::Specialisation& specialisation : PaneDropSpecialisations())
     Specialise(std::move(specialisation));
-  BuildEffect(kPaneDropFS, false, 1, 2);
+  BuildEffect(PaneDropBody(), false, 1, 2);
 }

@@ -2,9 +2,13 @@
 // and bounce.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "FXBase.h"
+
+// The effect body the engine assembles the effect's programs from.
+std::string PaneDropBody();
 
 // The settings the effect body compiles in when they hold: the mode (PANE_MODE), clear
 // glass at Frost 0 (PANE_NO_FROST), no volume shading at Volume_3D 0 (PANE_NO_VOLUME).

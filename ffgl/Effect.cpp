@@ -70,6 +70,12 @@ std::string Effect::ComposeFragmentShader(const std::string& code) const {
   return ffglqs::ComposeFragmentShader(names, code);
 }
 
+std::string Effect::ComposeVertexShader(const std::string& code) const {
+  std::vector<std::string> names;
+  for (const auto& param : Params()) names.push_back(param->GetName());
+  return ffglqs::ComposeVertexShader(names, code);
+}
+
 void Effect::SendDefaultUniforms(ffglex::FFGLShader& shader) const {
   const FFGLViewportStruct viewport = currentViewport();
   shader.Set("time", time_);

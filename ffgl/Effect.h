@@ -47,6 +47,7 @@ class Effect : public CFFGLPlugin {
   void SetFragmentShaderCode(std::string code) { fragmentShaderCode_ = std::move(code); }
   // Full fragment shader text for `code`: prelude and parameter uniforms in front.
   std::string ComposeFragmentShader(const std::string& code) const;
+  std::string ComposeVertexShader(const std::string& code) const;
 
   // Sends time, deltaTime, frame, resolution, bpm and phase to the bound program.
   void SendDefaultUniforms(ffglex::FFGLShader& shader) const;

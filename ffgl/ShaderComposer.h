@@ -13,6 +13,11 @@ namespace ffglqs {
 std::string ComposeFragmentShader(const std::vector<std::string>& parameterUniforms,
                                   const std::string& code);
 
+// The same for an effect's own vertex stage: the prelude declares the default uniforms,
+// the input texture and the output i_uv.
+std::string ComposeVertexShader(const std::vector<std::string>& parameterUniforms,
+                                const std::string& code);
+
 // The quick-start vertex stage used with composed fragment shaders.
 const char* QuickStartVertexShader();
 

@@ -8,7 +8,8 @@ namespace fx {
 namespace {
 
 constexpr GLuint kPreUnit = 4;
-constexpr GLuint kTileUnit = 7;
+constexpr GLuint kLayerUnit = 7;
+constexpr GLuint kLayerMaxUnit = 13;
 constexpr GLuint kStateUnit = 8;
 constexpr GLenum kStateFormat = GL_RGBA16F;
 
@@ -50,37 +51,52 @@ void PrePass::BindResult(ffglex::FFGLShader& shader, PassTextures& textures) con
   shader.Set("preTexel", 1.f / float(size_.width), 1.f / float(size_.height));
 }
 
-bool TilePass::Compile(const std::string& fragmentShader) {
-  return shader_.Compile(ffglqs::QuickStartVertexShader(), fragmentShader);
+bool LayerPass::Compile(const std::string& vertexShader, const std::string& fragmentShader) {
+  return shader_.Compile(vertexShader, fragmentShader);
 }
 
-void TilePass::Release() {
+void LayerPass::Release() {
   shader_.Release();
-  target_.Release();
+  colour_.Release();
+  maxima_.Release();
+  mesh_.Release();
   size_ = Size{};
-  drawn_ = false;
 }
 
-void TilePass::Run(Size frame, const EffectInputs& inputs, const ffglex::FFGLScreenQuad& quad) {
-  const Size tiles{(frame.width + kTileSide - 1) / kTileSide,
-                   (frame.height + kTileSide - 1) / kTileSide};
-  if (!(tiles == size_ && target_.Exists()))
-    size_ = target_.Recreate(tiles.width, tiles.height, GL_RGBA32F) ? tiles : Size{};
-  drawn_ = !size_.IsEmpty() && shader_.IsReady();
-  if (!drawn_) return;
-  ffglex::ScopedFBOBinding framebuffer(target_.FramebufferName());
+void LayerPass::Run(Size frame, ffglex::FFGLShader& program, const EffectInputs& inputs) {
+  if (!(frame == size_ && colour_.Exists() && maxima_.Exists())) {
+    const bool created = colour_.Recreate(frame.width, frame.height, GL_RGBA16F) &&
+                         maxima_.Recreate(frame.width, frame.height, GL_R16F);
+    size_ = created ? frame : Size{};
+  }
+  if (size_.IsEmpty() || !program.IsReady()) {
+    size_ = Size{};
+    return;
+  }
+  if (!mesh_) mesh_.Create();
+  colour_.Clear();
+  maxima_.Clear();
+  ffglex::ScopedShaderBinding binding(program.GetGLID());
+  PassTextures textures(program);
+  inputs(program, textures);
+  ffglex::ScopedVAOBinding mesh(mesh_.Name());
+  Draw(colour_, GL_FUNC_ADD, shape_.colourVertices, 0.f, program);
+  Draw(maxima_, GL_MAX, shape_.maxVertices, 1.f, program);
+}
+
+void LayerPass::Draw(const RenderTarget& layer, GLenum equation, int vertices, float maxima,
+                     ffglex::FFGLShader& program) const {
+  ffglex::ScopedFBOBinding framebuffer(layer.FramebufferName());
   ffglex::ScopedViewport viewport(0, 0, size_.width, size_.height);
-  ffglex::ScopedShaderBinding program(shader_.GetGLID());
-  PassTextures textures(shader_);
-  inputs(shader_, textures);
-  shader_.Set("fxTileSide", float(kTileSide));
-  quad.Draw();
+  ffglex::ScopedBlending blending(equation, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  program.Set("fxLayerMax", maxima);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, shape_.instances);
 }
 
-void TilePass::BindResult(ffglex::FFGLShader& shader, PassTextures& textures) const {
-  shader.Set("fxTilesReady", drawn_ ? 1.f : 0.f);
-  shader.Set("fxTileSide", float(kTileSide));
-  if (drawn_) textures.Bind("tileTex", kTileUnit, target_.TextureName());
+void LayerPass::BindResult(PassTextures& textures) const {
+  if (size_.IsEmpty()) return;
+  textures.Bind("layerTex", kLayerUnit, colour_.TextureName());
+  textures.Bind("layerMaxTex", kLayerMaxUnit, maxima_.TextureName());
 }
 
 bool StateMemory::Compile(const std::string& fragmentShader) {

@@ -1,7 +1,7 @@
-// The effect's own passes before the main pass: the pre pass, drawn once per frame into a
-// small target the main pass reads as `preTex`; the tile pass, one value per square tile of
-// the frame, read as `tileTex`; and the state memory, a pair that survives from frame to
-// frame and is read as `stateTex`. They run the effect's variant programs with the same
+// The effect's own passes for the main pass: the pre pass, drawn once per frame into a
+// small target the main pass reads as `preTex`; the layer pass, the effect's elements as
+// geometry at the size of the frame, read as `layerTex` and `layerMaxTex`; and the state
+// memory, a pair that survives from frame to frame and is read as `stateTex`. They run the effect's variant programs with the same
 // inputs as the main pass, sent by the engine through `EffectInputs`.
 #pragma once
 
@@ -45,30 +45,43 @@ class PrePass {
   Size size_;
 };
 
-// What the effect works out once per tile for every pixel of it, typically which of its
-// elements can reach the tile, so that the main pass leaves the others out.
-class TilePass {
+// The effect's elements drawn as geometry into two layers of the frame being drawn, which
+// the main pass reads: `layerTex`, premultiplied colour, each triangle blended over those
+// before it in drawing order; and `layerMaxTex`, whose r keeps the largest value drawn. The
+// body's vertex stage makes every triangle from gl_InstanceID and gl_VertexID (the mesh has
+// no vertex data) and puts those it leaves out outside the frame.
+class LayerPass {
  public:
-  // Pixels per tile side.
-  static constexpr int kTileSide = 16;
+  // Instances drawn, and vertices of each into either layer (a multiple of 3).
+  struct Shape {
+    int instances = 0;
+    int colourVertices = 0;
+    int maxVertices = 0;
+  };
 
-  // Pairs the quick-start vertex stage with the tile variant of the effect.
-  bool Compile(const std::string& fragmentShader);
-  // Releases the program and the target.
+  void SetShape(Shape shape) { shape_ = shape; }
+  // The layer program from its vertex and fragment stages.
+  bool Compile(const std::string& vertexShader, const std::string& fragmentShader);
+  // Releases the program, the layers and the mesh.
   void Release();
 
-  // Sizes the target to cover `frame` with tiles and draws the tile program into it.
-  void Run(Size frame, const EffectInputs& inputs, const ffglex::FFGLScreenQuad& quad);
-  // `tileTex`, `fxTileSide` and `fxTilesReady` for the main pass; when no tiles were drawn
-  // this frame `fxTilesReady` is 0 and the main pass takes its fallback everywhere.
-  void BindResult(ffglex::FFGLShader& shader, PassTextures& textures) const;
+  // Sizes the layers to `frame` and draws `program` (this pass's own, or one specialised
+  // from it) into them: the colour layer with `fxLayerMax` 0, then the maxima layer with 1.
+  void Run(Size frame, ffglex::FFGLShader& program, const EffectInputs& inputs);
+  // `layerTex` and `layerMaxTex`; nothing when the layers are absent.
+  void BindResult(PassTextures& textures) const;
   ffglex::FFGLShader& Program() { return shader_; }
 
  private:
+  void Draw(const RenderTarget& layer, GLenum equation, int vertices, float maxima,
+            ffglex::FFGLShader& program) const;
+
+  Shape shape_;
   ffglex::FFGLShader shader_;
-  RenderTarget target_;
+  RenderTarget colour_;
+  RenderTarget maxima_;
   Size size_;
-  bool drawn_ = false;
+  ffglex::VertexArray mesh_;
 };
 
 class StateMemory {

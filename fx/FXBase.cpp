@@ -23,7 +23,10 @@ void FXBase::EnablePre(int width, int height) {
   preFixedSize_ = fx::Size{width, height};
 }
 
-void FXBase::EnableTiles() { tilesEnabled_ = true; }
+void FXBase::EnableLayer(int instances, int colourVertices, int maxVertices) {
+  layerEnabled_ = true;
+  layer_.SetShape({instances, colourVertices, maxVertices});
+}
 
 void FXBase::EnableState(float scale, int iterations) {
   stateEnabled_ = true;
@@ -39,6 +42,7 @@ void FXBase::EnableHistory(int count, float scale, float defaultInterval) {
 }
 
 void FXBase::Specialise(fx::Specialisation specialisation) {
+  specialisedLayer_.Declare(specialisation);
   specialised_.Declare(std::move(specialisation));
 }
 
@@ -59,18 +63,19 @@ void FXBase::BuildEffect(const std::string& body, bool make3D, int autoMaterial,
   switches.make3D = make3D;
   switches.preEnabled = preEnabled_;
   switches.stateEnabled = stateEnabled_;
-  switches.tilesEnabled = tilesEnabled_;
+  switches.layerEnabled = layerEnabled_;
   switches.brand = brand_;
   switches.engineMotionParams = motionReveal_;
   switches.bodyHandlesInertia = bodyHandlesInertia;
   fx::EffectShaders shaders = fx::AssembleEffectShaders(body, switches);
   for (fx::Specialisation& specialisation :
        fx::WrapperSpecialisations(genericInertia_, motionReveal_))
-    specialised_.Declare(std::move(specialisation));
+    Specialise(std::move(specialisation));
   mainSource_ = shaders.main;
   SetFragmentShaderCode(std::move(shaders.main));
   preSource_ = std::move(shaders.pre);
-  tilesSource_ = std::move(shaders.tiles);
+  layerVertexSource_ = std::move(shaders.layerVertex);
+  layerFragmentSource_ = std::move(shaders.layerFragment);
   stateSource_ = std::move(shaders.state);
 }
 
@@ -112,14 +117,15 @@ FFResult FXBase::OnInit() {
       (!motionAnalysis_ || motionPass_.Compile()) &&
       (!stateEnabled_ || state_.Compile(ComposeFragmentShader(stateSource_))) &&
       (!preEnabled_ || pre_.Compile(ComposeFragmentShader(preSource_))) &&
-      (!tilesEnabled_ || tiles_.Compile(ComposeFragmentShader(tilesSource_))) &&
+      (!layerEnabled_ || layer_.Compile(ComposeVertexShader(layerVertexSource_),
+                                        ComposeFragmentShader(layerFragmentSource_))) &&
       (!history_ || history_->Compile()) && physicsPass_.Compile() && stab_.Compile() &&
       maskPass_.CompileSmoothing() &&
       (!genericInertia_ || inertiaPass_.Compile());
   effectPassesRead_ = fx::kNoFields;
   if (!built) return FF_FAIL;
   if (preEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(pre_.Program());
-  if (tilesEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(tiles_.Program());
+  if (layerEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(layer_.Program());
   if (stateEnabled_) effectPassesRead_ = effectPassesRead_ | fx::FieldsReadBy(state_.Program());
   return FF_SUCCESS;
 }
@@ -132,7 +138,7 @@ void FXBase::OnClean() {
   physicsPass_.Release();
   inertiaPass_.Release();
   pre_.Release();
-  tiles_.Release();
+  layer_.Release();
   state_.Release();
   if (history_) history_->Release();
   scaledOutput_.Release();
@@ -140,6 +146,7 @@ void FXBase::OnClean() {
   stageTimer_.Release();
   debris_.Release();
   specialised_.Release();
+  specialisedLayer_.Release();
   blank_.Release();
 }
 
@@ -224,6 +231,8 @@ bool FXBase::SetUpFrame(const FFGLTextureStruct& input, FrameValues& frame) {
   GLint viewport[4];  // the frame viewport, which every pass puts back when it ends
   ffglex::CurrentViewport(viewport);
   frame.size = fx::Size{viewport[2], viewport[3]};
+  frame.originX = viewport[0];
+  frame.originY = viewport[1];
   perfLog_.FrameStart();
 
   const int scaleOption = FindParam("Render_Scale")
@@ -329,16 +338,6 @@ void FXBase::RunEffectPasses(const FrameValues& frame) {
         },
         quad());
   }
-  if (tilesEnabled_) {
-    const fx::Size frameSize = frame.scaled ? frame.render : frame.size;
-    tiles_.Run(
-        frameSize,
-        [&](ffglex::FFGLShader& shader, fx::PassTextures& textures) {
-          SendEffectInputs(shader, textures, frame, frameSize);
-          if (preEnabled_) pre_.BindResult(shader, textures);
-        },
-        quad());
-  }
   stageTimer_.Mark(diag::kState);
   if (stateEnabled_) {
     const fx::Size size = fx::StateSize(frame.size, stateScale_);
@@ -393,6 +392,11 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output,
                          ffglex::FFGLShader& shader) {
   fx::RenderTarget* offscreen = output.target;
   const bool specialised = &shader != &mainShader();
+  // The size of the frame being drawn, as the pre pass had it: the host may draw into a
+  // viewport other than the size it last announced.
+  const fx::Size drawn = offscreen ? frame.render : frame.size;
+  const GLint originX = offscreen ? 0 : frame.originX, originY = offscreen ? 0 : frame.originY;
+  if (layerEnabled_) RunLayerPass(frame, drawn, originX, originY);
   {
     std::optional<ffglex::ScopedFBOBinding> binding;
     std::optional<ffglex::ScopedViewport> viewport;
@@ -408,9 +412,6 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output,
     }
     fx::PassTextures textures(shader);
     SendFrameInputs(shader, textures, frame, bars_.Step(hostBarPhase()));
-    // The size of the frame being drawn, as the pre pass had it: the host may draw into a
-    // viewport other than the size it last announced.
-    const fx::Size drawn = offscreen ? frame.render : frame.size;
     shader.Set("resolution", float(drawn.width), float(drawn.height));
     if (genericInertia_) textures.Bind("inertiaField", 15, fields_.Inertia().TextureName());
     if (motionReveal_ && stab_.Reveal().Exists())
@@ -418,7 +419,10 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output,
     if (history_) history_->BindResult(shader, textures, hostTime());
     if (stateEnabled_) state_.BindResult(shader, textures);
     if (preEnabled_) pre_.BindResult(shader, textures);
-    if (tilesEnabled_) tiles_.BindResult(shader, textures);
+    if (layerEnabled_) {
+      layer_.BindResult(textures);
+      shader.Set("fxLayerOrigin", float(originX), float(originY));
+    }
     textures.BindBlankToTheRest(frame.blank);
 
     if (brand_) BindBrandInputs(shader.GetGLID());
@@ -427,6 +431,23 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output,
     AfterMainDraw();
     if (brand_) ReleaseBrandInputs();
   }
+}
+
+void FXBase::RunLayerPass(const FrameValues& frame, fx::Size drawn, GLint originX,
+                          GLint originY) {
+  ffglex::FFGLShader* specialised = SpecialisedLayerProgram();
+  layer_.Run(drawn, specialised ? *specialised : layer_.Program(),
+             [&](ffglex::FFGLShader& shader, fx::PassTextures& textures) {
+               SendDefaultUniforms(shader);
+               SendParameterUniforms(shader);
+               shader.Set("resolution", float(drawn.width), float(drawn.height));
+               shader.Set("fxLayerOrigin", float(originX), float(originY));
+               SendFrameInputs(shader, textures, frame, frame.beat);
+               if (genericInertia_)
+                 textures.Bind("inertiaField", 15, fields_.Inertia().TextureName());
+               if (preEnabled_) pre_.BindResult(shader, textures);
+               textures.BindBlankToTheRest(frame.blank);
+             });
 }
 
 void FXBase::RunDebrisStage(const debris::Controls& controls) {
@@ -449,5 +470,17 @@ ffglex::FFGLShader* FXBase::SpecialisedMainProgram() {
       [this](ffglex::FFGLShader& program, const std::string& defines) {
         return program.Compile(ffglqs::QuickStartVertexShader(),
                                ComposeFragmentShader(defines + mainSource_));
+      });
+}
+
+ffglex::FFGLShader* FXBase::SpecialisedLayerProgram() {
+  return specialisedLayer_.Select(
+      [this](const char* name) {
+        const ffglqs::Param* param = FindParam(name);
+        return param ? std::optional<float>(param->GetValue()) : std::nullopt;
+      },
+      [this](ffglex::FFGLShader& program, const std::string& defines) {
+        return program.Compile(ComposeVertexShader(defines + layerVertexSource_),
+                               ComposeFragmentShader(defines + layerFragmentSource_));
       });
 }

@@ -41,8 +41,10 @@ class FXBase : public ffglqs::Effect {
 
   // Pre pass with a fixed table of width x height texels (four 32-bit float channels).
   void EnablePre(int width, int height);
-  // Tile pass: the body's fxTile once per tile of the frame, read back by fxTileAt.
-  void EnableTiles();
+  // Layer pass: `instances` elements drawn as geometry by the body's fxLayerVertex and
+  // fxLayerFragment, `colourVertices` each into the colour layer and `maxVertices` each
+  // into the maxima layer, read by the main pass (see LayerPass).
+  void EnableLayer(int instances, int colourVertices, int maxVertices);
   // State memory at `scale` of the frame, updated `iterations` times per frame.
   void EnableState(float scale, int iterations);
   // `count` (1..4) past input frames at `scale` of the frame, captured every "Delay"
@@ -77,6 +79,7 @@ class FXBase : public ffglqs::Effect {
     GLuint input = 0;  // the current input: the host's, or the stabilised one
     float maxU = 1.f, maxV = 1.f;
     fx::Size size;    // W x H of the frame viewport
+    int originX = 0, originY = 0;  // its lower left corner
     fx::Size render;  // Wr x Hr
     float scale = 1.f;
     int unclampedRenderHeight = 0;
@@ -117,8 +120,12 @@ class FXBase : public ffglqs::Effect {
   Output ChooseOutput(const FrameValues& frame, const debris::Controls& debris);
   void RunMainPass(const FrameValues& frame, const Output& output, ffglex::FFGLShader& shader);
   void RunDebrisStage(const debris::Controls& controls);
-  // The main program compiled for the frame's settings; null to draw the general one.
+  // The main and the layer program compiled for the frame's settings; null to draw the
+  // general one.
   ffglex::FFGLShader* SpecialisedMainProgram();
+  ffglex::FFGLShader* SpecialisedLayerProgram();
+  // The effect's elements into the layers the main pass reads, at the size it draws.
+  void RunLayerPass(const FrameValues& frame, fx::Size drawn, GLint originX, GLint originY);
   // The clock, the parameters, `resolution` and the frame's inputs for the bound pre or
   // state program.
   void SendEffectInputs(ffglex::FFGLShader& shader, fx::PassTextures& textures,
@@ -135,7 +142,7 @@ class FXBase : public ffglqs::Effect {
   bool genericInertia_ = false;
   bool preEnabled_ = false;
   fx::Size preFixedSize_;
-  bool tilesEnabled_ = false;
+  bool layerEnabled_ = false;
   bool stateEnabled_ = false;
   float stateScale_ = fx::kDefaultStateScale;
   int stateIterations_ = 1;
@@ -143,11 +150,12 @@ class FXBase : public ffglqs::Effect {
   float defaultCaptureInterval_ = 0.1f;
   std::string mainSource_;
   std::string preSource_;
-  std::string tilesSource_;
+  std::string layerVertexSource_;
+  std::string layerFragmentSource_;
   std::string stateSource_;
 
   // Targets and programs, released at every GL teardown.
-  fx::FieldNeeds effectPassesRead_ = fx::kNoFields;  // by the pre, tile and state programs
+  fx::FieldNeeds effectPassesRead_ = fx::kNoFields;  // by the pre, layer and state programs
   fx::FieldSet fields_;
   fx::StabStage stab_;
   fx::MaskPass maskPass_;
@@ -155,12 +163,13 @@ class FXBase : public ffglqs::Effect {
   fx::PhysicsPass physicsPass_;
   fx::InertiaPass inertiaPass_;
   fx::PrePass pre_;
-  fx::TilePass tiles_;
+  fx::LayerPass layer_;
   fx::StateMemory state_;
   std::unique_ptr<fx::EchoHistory> history_;
   fx::ScaledOutput scaledOutput_;
   debris::DebrisSystem debris_;
   fx::SpecialisedPrograms specialised_;
+  fx::SpecialisedPrograms specialisedLayer_;
   fx::BlankTexture blank_;
 
   diag::PerfLog perfLog_;

@@ -3,7 +3,8 @@
 #include "shaders/Common.h"
 #include "shaders/MainWrap.h"
 #include "shaders/SafeMath.h"
-#include "shaders/TileLookup.h"
+#include "shaders/Lag.h"
+#include "shaders/Layer.h"
 
 namespace fx {
 namespace {
@@ -51,17 +52,17 @@ std::string MainDeclarations(const ShaderSwitches& switches) {
          "uniform sampler2D inertiaField;\n";
 }
 
-// Every variant of a body with a tile pass can call fxTileAt; only the main pass is given
-// tiles to read.
-std::string TileLookup(const ShaderSwitches& switches) {
-  return switches.tilesEnabled ? kTileLookupFS : "";
+// Every variant of a body with a layer pass can name the layers; only the main pass is
+// given them to read.
+std::string LayerDeclarations(const ShaderSwitches& switches) {
+  return switches.layerEnabled ? kLayerFS : "";
 }
 
 std::string MainVariant(std::string body, const ShaderSwitches& switches) {
   ReplaceFirst(body, "void main()", "void fxMainTesk()");
   ReplaceAll(body, "i_uv", "fxUV");
   return MainDeclarations(switches) + kSafeMathFS +
-         RewriteSafeMath(kCommonFS + TileLookup(switches) + body + kMainWrapFS);
+         RewriteSafeMath(std::string(kCommonFS) + kLagFS + LayerDeclarations(switches) + body + kMainWrapFS);
 }
 
 // Pre and state variants: the body's own main is kept but never called; a main of their
@@ -73,20 +74,19 @@ std::string TableVariant(std::string body, const ShaderSwitches& switches,
   const std::string wrapper = "\nvoid main() { fragColor = clamp( " + function +
                               "( i_uv / maxUV ), " + lowest + ", 65000.0 ); }\n";
   return "#define " + feature + " 1\n" + kVariantGlobals + kSafeMathFS +
-         RewriteSafeMath(kCommonFS + TileLookup(switches) + body + wrapper);
+         RewriteSafeMath(kCommonFS + LayerDeclarations(switches) + body + wrapper);
 }
 
-// The tile variant: one fragment per tile of fxTileSide x fxTileSide frame pixels writes
-// fxTile over the tile's rectangle of picture positions, unclamped (its values are exact
-// integers that a float target holds).
-std::string TileVariant(std::string body, const ShaderSwitches& switches) {
+// One stage of the layer variant, with FX_LAYER defined (and FX_VERTEX in the vertex
+// stage): the body's main is kept but never called, a main of its own calls `function`.
+// It sees the main variant's switches and the lag.
+std::string LayerStage(std::string body, const ShaderSwitches& switches, bool vertex,
+                       const std::string& function) {
   ReplaceFirst(body, "void main()", "void fxUnusedMainTesk()");
-  const std::string wrapper =
-      "\nvoid main()\n{\n"
-      "\tvec2 lo = floor( gl_FragCoord.xy ) * fxTileSide / resolution;\n"
-      "\tfragColor = fxTile( lo, min( lo + fxTileSide / resolution, vec2( 1.0 ) ) );\n}\n";
-  return "#define FX_TILE 1\n" + std::string(kVariantGlobals) + kSafeMathFS +
-         RewriteSafeMath(kCommonFS + TileLookup(switches) + body + wrapper);
+  const std::string stage = vertex ? "#define FX_LAYER 1\n#define FX_VERTEX 1\n" : "#define FX_LAYER 1\n";
+  return stage + MainDeclarations(switches) + kSafeMathFS +
+         RewriteSafeMath(std::string(kCommonFS) + kLagFS + kLayerFS + body + "\nvoid main() { " + function +
+                         "(); }\n");
 }
 
 }  // namespace
@@ -97,7 +97,10 @@ EffectShaders AssembleEffectShaders(const std::string& body, const ShaderSwitche
   if (switches.preEnabled) shaders.pre = TableVariant(body, switches, "FX_PRE", "fxPre", "-65000.0");
   if (switches.stateEnabled)
     shaders.state = TableVariant(body, switches, "FX_STATE", "fxState", "0.0");
-  if (switches.tilesEnabled) shaders.tiles = TileVariant(body, switches);
+  if (switches.layerEnabled) {
+    shaders.layerVertex = LayerStage(body, switches, true, "fxLayerVertex");
+    shaders.layerFragment = LayerStage(body, switches, false, "fxLayerFragment");
+  }
   return shaders;
 }
 

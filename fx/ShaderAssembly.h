@@ -1,7 +1,7 @@
-// Turns an effect body into the fragment codes of its main, pre, state and tile programs:
-// feature defines and globals, the safe-math block, the common library, the body and a
-// wrapper main. The codes still lack the SDK prelude (version, default uniforms, one
-// uniform per parameter), which the SDK puts in front when it compiles them.
+// Turns an effect body into the codes of its main, pre, state and layer programs: feature
+// defines and globals, the safe-math block, the common library, the body and a wrapper
+// main. The codes still lack the SDK prelude (version, default uniforms, one uniform per
+// parameter), which the SDK puts in front when it compiles them.
 #pragma once
 
 #include <string>
@@ -13,18 +13,21 @@ struct ShaderSwitches {
   bool make3D = false;              // the wrapper applies make3DPM scaled by Studio_3D
   bool preEnabled = false;          // build the pre variant (the body defines fxPre)
   bool stateEnabled = false;        // build the state variant (the body defines fxState)
-  bool tilesEnabled = false;        // build the tile variant (the body defines fxTile)
+  bool layerEnabled = false;        // build the layer variant (the body defines
+                                    // fxLayerVertex and fxLayerFragment under FX_LAYER)
   bool brand = false;               // brand overlay (never set in this system)
   bool engineMotionParams = false;  // the engine declared Motion_Mode/Motion: reveal on
   bool bodyHandlesInertia = false;  // the body rides the body itself: no generic inertia
 };
 
-// Fragment codes of one effect; pre, state and tiles are empty when not enabled.
+// Codes of one effect, fragment codes unless named otherwise; pre, state and the layer's
+// are empty when not enabled.
 struct EffectShaders {
   std::string main;
   std::string pre;
   std::string state;
-  std::string tiles;
+  std::string layerVertex;  // a vertex stage
+  std::string layerFragment;
 };
 
 EffectShaders AssembleEffectShaders(const std::string& body, const ShaderSwitches& switches);

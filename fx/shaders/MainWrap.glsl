@@ -2,22 +2,9 @@
 void main()
 {
 	vec2 uv0 = i_uv / maxUV;
-	fxUV = i_uv;
 	fxUV0 = i_uv;  // stays undisplaced, for screen-fixed overlays
-
-#if FX_GENERIC_INERTIA && !defined( FX_INERTIA_OFF )
-	// The whole effect rides the body with its lag; a body at rest gives no jitter.
-	if( Inertia > 0.0 )
-	{
-		// The spring displacement low-passed over the body, which the engine prepares at
-		// field resolution.
-		vec2 Dm = texture( inertiaField, clamp( uv0, 0.0, 1.0 ) ).rg;
-		float dl = length( Dm );
-		if( dl > 0.02 ) Dm *= 0.02 / dl;
-		Dm *= smoothstep( 0.0015, 0.005, dl );
-		fxUV = i_uv - Dm * Inertia * maxUV;
-	}
-#endif
+	// The whole effect rides the body with its lag.
+	fxUV = i_uv - fxLag( uv0 ) * maxUV;
 
 	fxMainTesk();
 

@@ -1,0 +1,9 @@
+#version 410 core
+uniform vec2 resolution;
+uniform float time;
+uniform float deltaTime;
+uniform int frame;
+uniform float bpm;
+uniform float phase;
+out vec2 i_uv;
+uniform sampler2D inputTexture;
