@@ -1,5 +1,6 @@
 #include "PICT_PaneDrop.h"
 
+#include <algorithm>
 #include <string>
 
 #include "shaders/PaneComposite.h"
@@ -14,25 +15,23 @@ using ffglqs::ParamRange;
 
 namespace {
 
-// The panes' meshes in the layer pass: the most corners of an outline's polygon, the steps
-// each side of a mesh is cut into, and the steps along a shadow's strip.
+// The panes' meshes in the layer pass: the most corners of an outline's polygon, and the
+// steps along a shadow's strip.
 constexpr int kMaxCorners = 7;
-constexpr int kMeshSteps = 3;
 constexpr int kShadowSteps = 8;
-// Vertices of a pane's mesh: a fan of kMeshSteps rings per corner, and beside each edge the
-// side face kMeshSteps quads long; a shatter cell's nine parts of at most 12 corners each
-// take fewer. A shadow's strip is kShadowSteps quads long.
-constexpr int kPaneVertices = 3 * (kMaxCorners * kMeshSteps * kMeshSteps + 2 * kMaxCorners * kMeshSteps);
+// Vertices of a pane's mesh: a falling pane's or a strip's fan, and beside each edge its side
+// face; a shatter cell's nine parts of at most 12 corners each. A shadow's strip is
+// kShadowSteps quads long.
+constexpr int kOutlineVertices = 3 * (kMaxCorners + 2 * kMaxCorners);
 constexpr int kShatterVertices = 3 * 9 * 10;
-static_assert(kShatterVertices <= kPaneVertices, "a shatter cell's mesh fits in a pane's");
+constexpr int kPaneVertices = std::max(kOutlineVertices, kShatterVertices);
 constexpr int kShadowVertices = 3 * 2 * kShadowSteps;
 
 }  // namespace
 
 std::string PaneDropBody() {
-  return "#define PANE_MAX_CORNERS " + std::to_string(kMaxCorners) + "\n#define PANE_MESH_STEPS " +
-         std::to_string(kMeshSteps) + "\n#define PANE_SHADOW_STEPS " + std::to_string(kShadowSteps) +
-         "\n" + kPaneCompositeFS + kPaneMotionFS + kPaneShapeFS + kPaneGlassFS + kPaneShadowFS +
+  return "#define PANE_MAX_CORNERS " + std::to_string(kMaxCorners) +
+         "\n#define PANE_SHADOW_STEPS " + std::to_string(kShadowSteps) + "\n" + kPaneCompositeFS + kPaneMotionFS + kPaneShapeFS + kPaneGlassFS + kPaneShadowFS +
          kPaneLayerFS;
 }
 

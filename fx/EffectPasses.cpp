@@ -2,6 +2,8 @@
 
 #include "Scopes.h"
 #include "ShaderComposer.h"
+#include "shaders/FullScreen.h"
+#include "shaders/LagReach.h"
 
 namespace fx {
 
@@ -10,6 +12,7 @@ namespace {
 constexpr GLuint kPreUnit = 4;
 constexpr GLuint kLayerUnit = 7;
 constexpr GLuint kLayerMaxUnit = 13;
+constexpr GLuint kReachUnit = 14;
 constexpr GLuint kStateUnit = 8;
 constexpr GLenum kStateFormat = GL_RGBA16F;
 
@@ -52,18 +55,22 @@ void PrePass::BindResult(ffglex::FFGLShader& shader, PassTextures& textures) con
 }
 
 bool LayerPass::Compile(const std::string& vertexShader, const std::string& fragmentShader) {
-  return shader_.Compile(vertexShader, fragmentShader);
+  return shader_.Compile(vertexShader, fragmentShader) &&
+         reachProgram_.Compile(kFullScreenVS, kLagReachFS);
 }
 
 void LayerPass::Release() {
   shader_.Release();
+  reachProgram_.Release();
+  reach_.Release();
   colour_.Release();
   maxima_.Release();
   mesh_.Release();
   size_ = Size{};
 }
 
-void LayerPass::Run(Size frame, ffglex::FFGLShader& program, const EffectInputs& inputs) {
+void LayerPass::Run(Size frame, ffglex::FFGLShader& program, const EffectInputs& inputs,
+                    GLuint inertiaField, const ffglex::FFGLScreenQuad& quad) {
   if (!(frame == size_ && colour_.Exists() && maxima_.Exists())) {
     const bool created = colour_.Recreate(frame.width, frame.height, GL_RGBA16F) &&
                          maxima_.Recreate(frame.width, frame.height, GL_R16F);
@@ -74,14 +81,28 @@ void LayerPass::Run(Size frame, ffglex::FFGLShader& program, const EffectInputs&
     return;
   }
   if (!mesh_) mesh_.Create();
+  const bool reach = inertiaField != 0 && RunReach(inertiaField, quad);
   colour_.Clear();
   maxima_.Clear();
   ffglex::ScopedShaderBinding binding(program.GetGLID());
   PassTextures textures(program);
+  if (reach) textures.Bind("lagReach", kReachUnit, reach_.TextureName());
   inputs(program, textures);
   ffglex::ScopedVAOBinding mesh(mesh_.Name());
   Draw(colour_, GL_FUNC_ADD, shape_.colourVertices, 0.f, program);
   Draw(maxima_, GL_MAX, shape_.maxVertices, 1.f, program);
+}
+
+bool LayerPass::RunReach(GLuint inertiaField, const ffglex::FFGLScreenQuad& quad) {
+  if (!reach_.Exists() && !reach_.Create(kReachColumns, kReachRows, GL_R16F)) return false;
+  ffglex::ScopedFBOBinding framebuffer(reach_.FramebufferName());
+  ffglex::ScopedViewport viewport(0, 0, kReachColumns, kReachRows);
+  ffglex::ScopedShaderBinding binding(reachProgram_.GetGLID());
+  PassTextures textures(reachProgram_);
+  textures.Bind("inertiaField", 0, inertiaField);
+  glUniform2i(reachProgram_.FindUniform("blocks"), kReachColumns, kReachRows);
+  quad.Draw();
+  return true;
 }
 
 void LayerPass::Draw(const RenderTarget& layer, GLenum equation, int vertices, float maxima,

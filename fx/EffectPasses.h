@@ -62,22 +62,33 @@ class LayerPass {
   void SetShape(Shape shape) { shape_ = shape; }
   // The layer program from its vertex and fragment stages.
   bool Compile(const std::string& vertexShader, const std::string& fragmentShader);
-  // Releases the program, the layers and the mesh.
+  // Releases the programs, the layers and the mesh.
   void Release();
 
   // Sizes the layers to `frame` and draws `program` (this pass's own, or one specialised
   // from it) into them: the colour layer with `fxLayerMax` 0, then the maxima layer with 1.
-  void Run(Size frame, ffglex::FFGLShader& program, const EffectInputs& inputs);
+  // With the inertia field of a frame whose picture lags, the program first gets the lag's
+  // reach by blocks of the frame as `lagReach` (see Lag.glsl).
+  void Run(Size frame, ffglex::FFGLShader& program, const EffectInputs& inputs,
+           GLuint inertiaField, const ffglex::FFGLScreenQuad& quad);
   // `layerTex` and `layerMaxTex`; nothing when the layers are absent.
   void BindResult(PassTextures& textures) const;
   ffglex::FFGLShader& Program() { return shader_; }
 
  private:
+  // Blocks across and up of the lag's reach.
+  static constexpr int kReachColumns = 16;
+  static constexpr int kReachRows = 9;
+
+  // True when `reach_` holds this frame's reach of the lag.
+  bool RunReach(GLuint inertiaField, const ffglex::FFGLScreenQuad& quad);
   void Draw(const RenderTarget& layer, GLenum equation, int vertices, float maxima,
             ffglex::FFGLShader& program) const;
 
   Shape shape_;
   ffglex::FFGLShader shader_;
+  ffglex::FFGLShader reachProgram_;
+  RenderTarget reach_;
   RenderTarget colour_;
   RenderTarget maxima_;
   Size size_;

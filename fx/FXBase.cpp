@@ -436,6 +436,7 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output,
 void FXBase::RunLayerPass(const FrameValues& frame, fx::Size drawn, GLint originX,
                           GLint originY) {
   ffglex::FFGLShader* specialised = SpecialisedLayerProgram();
+  const bool lagging = genericInertia_ && frame.analysis.inertia > 0.f && fields_.Inertia().Exists();
   layer_.Run(drawn, specialised ? *specialised : layer_.Program(),
              [&](ffglex::FFGLShader& shader, fx::PassTextures& textures) {
                SendDefaultUniforms(shader);
@@ -447,7 +448,8 @@ void FXBase::RunLayerPass(const FrameValues& frame, fx::Size drawn, GLint origin
                  textures.Bind("inertiaField", 15, fields_.Inertia().TextureName());
                if (preEnabled_) pre_.BindResult(shader, textures);
                textures.BindBlankToTheRest(frame.blank);
-             });
+             },
+             lagging ? fields_.Inertia().TextureName() : 0, quad());
 }
 
 void FXBase::RunDebrisStage(const debris::Controls& controls) {

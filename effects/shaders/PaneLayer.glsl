@@ -1,65 +1,93 @@
 // This part: the layer pass. Each pane is drawn as a mesh that holds everything it can
 // show, in pane order: the polygon around its outline swept along its side face, or for a
-// shatter cell its exact part of the unbroken picture. A second draw lays each pane's floor
-// shadow as a strip along the floor line into the layer of the strongest shadows. The
-// picture's lag behind the body moves the meshes' corners, so the meshes are cut into
-// PANE_MESH_STEPS steps a side and follow the lag at that spacing. PANE_MAX_CORNERS, PANE_MESH_STEPS and
+// shatter cell its exact parts of the unbroken picture. A second draw lays each pane's floor
+// shadow as a strip along the floor line into the layer of the strongest shadows. Every
+// pixel is shaded where the picture's lag behind the body puts it, as in the main pass; a
+// mesh grows by the most the lag can move what lies near it. PANE_MAX_CORNERS and
 // PANE_SHADOW_STEPS come from the effect, which draws as many vertices as they need.
 #ifdef FX_LAYER
 
 #ifdef FX_VERTEX
+flat out int layerPane;
 flat out Piece layerPiece;
 flat out vec2 layerExtent;
-out vec2 layerUV;  // the point of the picture the vertex stands for
+flat out float layerMargin;  // how far the lag can move the pane, in P units
+flat out vec2 layerCell;     // of a shatter cell's part: the grid cell it lies in
 
-// Point b of ring r of the fan from the centre to the corners a and c. A point that two
-// triangles share comes out the same to the bit in both, which keeps the mesh closed.
-vec2 fanPoint( vec2 a, vec2 c, int r, int b )
+// Corner k of the polygon of pane p's outline in the picture (P units), moved out by
+// `margin` along the bisector of its two edges, which keeps every edge `margin` further out;
+// very sharp corners move at most 16 margins.
+vec2 outlineCornerP( Piece p, int mode, vec2 ext, int k, float margin )
 {
-	return ( float( r - b ) * a + float( b ) * c ) / float( PANE_MESH_STEPS );
+	int n = outlineCorners( p, mode );
+	vec2 c = paneToP( p, outlineCorner( p, mode, k ) * 2.0 * ext );
+	if( margin <= 0.0 ) return c;
+	vec2 before = c - paneToP( p, outlineCorner( p, mode, ( k + n - 1 ) % n ) * 2.0 * ext );
+	vec2 after = paneToP( p, outlineCorner( p, mode, ( k + 1 ) % n ) * 2.0 * ext ) - c;
+	vec2 n0 = normalize( vec2( before.y, -before.x ) ), n1 = normalize( vec2( after.y, -after.x ) );
+	return c + ( n0 + n1 ) * ( margin / max( 1.0 + dot( n0, n1 ), 2.0 / 256.0 ) );
 }
 
 // Corner `corner` (0..2) of triangle t of the mesh of a falling pane or a strip, in the
-// units shardShape takes; false where the triangle is not drawn. First the fan over the
-// outline's polygon, each of its triangles cut into PANE_MESH_STEPS rings; then the side
-// face: every edge that faces the side shift swept along it.
-bool outlineMeshPoint( Piece p, int mode, int t, int corner, out vec2 ln )
+// picture; false where the triangle is not drawn. First the fan over the outline's
+// polygon, then the side face: every edge that faces the side shift swept along it.
+bool outlineMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, float margin, out vec2 P )
 {
-	const int S = PANE_MESH_STEPS;
 	int n = outlineCorners( p, mode );
-	int fan = PANE_MAX_CORNERS * S * S;
-	ln = vec2( 0.0 );
-	if( t < fan )
+	P = p.pos;
+	if( t < PANE_MAX_CORNERS )
 	{
-		int k = t / ( S * S ), s = t % ( S * S );
-		if( k >= n ) return false;
-		int r = int( sqrt( float( s ) ) );
-		int j = s - r * r;
-		int b = j / 2;
-		ivec2 ring[3] = j % 2 == 0 ? ivec2[3]( ivec2( r, b ), ivec2( r + 1, b ), ivec2( r + 1, b + 1 ) )
-		                           : ivec2[3]( ivec2( r, b ), ivec2( r + 1, b + 1 ), ivec2( r, b + 1 ) );
-		ln = fanPoint( outlineCorner( p, mode, k ), outlineCorner( p, mode, ( k + 1 ) % n ), ring[corner].x, ring[corner].y );
+		if( t >= n ) return false;
+		if( corner > 0 ) P = outlineCornerP( p, mode, ext, ( t + corner - 1 ) % n, margin );
 		return true;
 	}
-	t -= fan;
-	int k = t / ( 2 * S );
+	t -= PANE_MAX_CORNERS;
+	int k = t / 2;
 	if( k >= n ) return false;
-	vec2 a = outlineCorner( p, mode, k ), c = outlineCorner( p, mode, ( k + 1 ) % n );
+	vec2 a = outlineCornerP( p, mode, ext, k, margin ), c = outlineCornerP( p, mode, ext, ( k + 1 ) % n, margin );
+	vec2 shift = paneToP( p, p.side * 2.0 * ext ) - p.pos;
 	vec2 edge = c - a;
-	if( dot( vec2( edge.y, -edge.x ), p.side ) <= 0.0 ) return false;
-	int m = ( t % ( 2 * S ) ) / 2;
-	// (step along the edge, 1 on the shifted side)
-	ivec2 step[3] = t % 2 == 0 ? ivec2[3]( ivec2( m, 0 ), ivec2( m + 1, 0 ), ivec2( m + 1, 1 ) )
-	                           : ivec2[3]( ivec2( m, 0 ), ivec2( m + 1, 1 ), ivec2( m, 1 ) );
-	ln = fanPoint( a, c, S, step[corner].x ) + ( step[corner].y == 1 ? p.side : vec2( 0.0 ) );
+	if( dot( vec2( edge.y, -edge.x ), shift ) <= 0.0 ) return false;
+	// (end of the edge, 1 on the shifted side)
+	ivec2 end = t % 2 == 0 ? ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 0 ), ivec2( 1, 1 ) )[corner]
+	                       : ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 1 ), ivec2( 0, 1 ) )[corner];
+	P = ( end.x == 0 ? a : c ) + ( end.y == 1 ? shift : vec2( 0.0 ) );
 	return true;
+}
+
+// Corner k of a convex polygon moved out by `margin` as outlineCornerP does.
+vec2 grownCorner( vec2 corners[12], int count, int k, float margin )
+{
+	vec2 c = corners[k];
+	if( margin <= 0.0 ) return c;
+	vec2 before = c - corners[( k + count - 1 ) % count], after = corners[( k + 1 ) % count] - c;
+	vec2 n0 = normalize( vec2( before.y, -before.x ) ), n1 = normalize( vec2( after.y, -after.x ) );
+	return c + ( n0 + n1 ) * ( margin / max( 1.0 + dot( n0, n1 ), 2.0 / 256.0 ) );
+}
+
+// How far from its centre (P units) pane p can show: within its outline's polygon and side
+// face, or for a shatter cell as far as the seed search from one cell around its own reaches.
+float paneReach( Piece p, int mode, vec2 ext, vec2 cs )
+{
+	if( mode == 1 ) return length( cs * 1.85 ) * 1.01;
+	float corners = mode >= 2 ? length( ext ) : max( ext.x, ext.y );
+	return corners * ( 1.0 + 2.0 * length( p.side ) ) * 1.01;
+}
+
+// How far the lag can move what the output shows in the box lo..hi (P units), in P units.
+float lagMargin( vec2 lo, vec2 hi )
+{
+	const float cap = 0.02 * 2.0;  // the lag's limit at the largest Inertia
+	float reach = fxLagReach( toUV( lo ) - cap, toUV( hi ) + cap );
+	return reach <= 0.0 ? 0.0 : reach * max( ASPECT(), 1.0 ) * 1.01 + PX() * 0.01;
 }
 
 void fxLayerVertex()
 {
 	gl_Position = vec4( 2.0, 2.0, 2.0, 1.0 );  // outside the frame: the triangle is not drawn
-	layerUV = vec2( 0.0 );
 	layerExtent = vec2( 0.0 );
+	layerMargin = 0.0;
+	layerCell = vec2( 0.0 );
 #ifdef PANE_MODE
 	const int mode = PANE_MODE;
 #else
@@ -69,6 +97,7 @@ void fxLayerVertex()
 	float Nf = float( N );
 	int i = gl_InstanceID;
 	Piece p = pieceT( min( i, 39 ) );
+	layerPane = i;
 	layerPiece = p;
 	if( i >= N || p.alpha <= 0.001 ) return;
 	float cols = ceil( sqrt( Nf * ASPECT() ) );
@@ -83,34 +112,73 @@ void fxLayerVertex()
 	{
 		vec4 box = shadowBox( p, ext );
 		if( !( Floor > 0.5 && Shadow > 0.0 ) || box.z < box.x || t >= 2 * PANE_SHADOW_STEPS ) return;
+		float margin = lagMargin( box.xy, box.zw );
+		box += vec4( -margin, -margin, margin, margin );
 		ivec2 q = t % 2 == 0 ? ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 0 ), ivec2( 1, 1 ) )[corner]
 		                     : ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 1 ), ivec2( 0, 1 ) )[corner];
 		float x = float( t / 2 + q.x ) / float( PANE_SHADOW_STEPS );
 		P = vec2( box.x + ( box.z - box.x ) * x, q.y == 0 ? box.y : box.w );
 	}
-	else if( mode == 1 )
-	{
-		// Shatter's first quarter shows the cracked picture in place of the cells.
-		if( fract( time * Rate ) < 0.25 ) return;
-		int e = t / 10, f = t % 10;
-		vec2 corners[12];
-		if( e >= 9 || f + 2 >= shatterPiece( i, e, N, cols, rows, cs, corners ) ) return;
-		P = paneToP( p, corners[corner == 0 ? 0 : f + corner] - p.home );
-	}
 	else
 	{
-		vec2 ln;
-		if( !outlineMeshPoint( p, mode, t, corner, ln ) ) return;
-		P = paneToP( p, ln * 2.0 * ext );
+		// Shatter's first quarter shows the cracked picture in place of the cells.
+		if( mode == 1 && fract( time * Rate ) < 0.25 ) return;
+		float reach = paneReach( p, mode, ext, cs );
+		float margin = lagMargin( p.pos - reach, p.pos + reach );
+		layerMargin = margin;
+		if( mode == 1 )
+		{
+			int e = t / 10, f = t % 10;
+			vec2 corners[12];
+			int count = e < 9 ? shatterPiece( i, e, N, cols, rows, cs, corners ) : 0;
+			if( f + 2 >= count ) return;
+			for( int k = 0; k < 12; k++ )
+				if( k < count ) corners[k] = paneToP( p, corners[k] - p.home );
+			P = grownCorner( corners, count, corner == 0 ? 0 : f + corner, margin );
+			vec2 own = vec2( mod( float( i ), cols ), floor( float( i ) / cols ) );
+			layerCell = own + vec2( float( e % 3 - 1 ), float( e / 3 - 1 ) );
+		}
+		else if( !outlineMeshPoint( p, mode, ext, t, corner, margin, P ) )
+			return;
 	}
-	layerUV = toUV( P );
-	gl_Position = vec4( fxLagged( layerUV ) * 2.0 - 1.0, 0.0, 1.0 );
+	gl_Position = vec4( toUV( P ) * 2.0 - 1.0, 0.0, 1.0 );
 }
 
 #else
+flat in int layerPane;
 flat in Piece layerPiece;
 flat in vec2 layerExtent;
-in vec2 layerUV;
+flat in float layerMargin;
+flat in vec2 layerCell;
+
+// Whether shatter cell i wins the seed search at hp of the unbroken picture, started from
+// the grid cell `cell`: where the lag moves the picture, the cell's grown parts overlap and
+// the pixel decides which one shows it.
+bool shatterCellWins( int i, vec2 hp, vec2 cell, int N )
+{
+	float Nf = float( N );
+	float cols = ceil( sqrt( Nf * ASPECT() ) );
+	float rows = ceil( Nf / cols );
+	vec2 cs = vec2( ASPECT(), 1.0 ) / vec2( cols, rows );
+	vec2 base = floor( hp / cs );
+	if( base != cell ) return false;
+	float best = 1e20;
+	int winner = -1;
+	for( int ry = -1; ry <= 1; ry++ )
+		for( int rx = -1; rx <= 1; rx++ )
+		{
+			vec2 c = base + vec2( float( rx ), float( ry ) );
+			int j = shatterCellAt( c, cols, rows, N );
+			if( j < 0 ) continue;
+			float dist = length( hp - shatterSeed( c, j, cs ) );
+			if( dist < best )
+			{
+				best = dist;
+				winner = j;
+			}
+		}
+	return winner == i;
+}
 
 void fxLayerFragment()
 {
@@ -121,7 +189,8 @@ void fxLayerFragment()
 #endif
 	Piece p = layerPiece;
 	vec2 ext = layerExtent;
-	vec2 P = toP( layerUV );
+	vec2 uv0 = gl_FragCoord.xy / resolution;
+	vec2 P = toP( uv0 - fxLag( uv0 ) );
 	if( fxLayerMax > 0.5 )
 	{
 		fragColor = vec4( paneShadow( p, ext, P ) );
@@ -135,10 +204,17 @@ void fxLayerFragment()
 	// Pixel-wide lines (rim, highlights) are sized against the pane's longer side: a
 	// vertical strip's lines stay as thin as a horizontal strip's.
 	float line = PX() / max( max( ext.x, ext.y ), 1e-3 );
-	// A shatter cell's mesh is exactly its part of the picture; other panes show their
-	// outline, and beside it their side face: the back outline, shifted by the tilt.
-	float inside = mode == 1 ? 0.01 : shardShape( ln, p, mode );
-	float insideB = mode == 1 ? -1.0 : shardShape( ln - p.side, p, mode );
+	// A shatter cell's mesh is exactly its part of the picture unless the lag grew it;
+	// other panes show their outline, and beside it their side face: the back outline,
+	// shifted by the tilt.
+	float inside, insideB = -1.0;
+	if( mode == 1 )
+		inside = layerMargin <= 0.0 || shatterCellWins( layerPane, p.home + l, layerCell, int( Count + 0.5 ) ) ? 0.01 : -1.0;
+	else
+	{
+		inside = shardShape( ln, p, mode );
+		insideB = shardShape( ln - p.side, p, mode );
+	}
 	if( inside > 0.0 )
 	{
 		setFrost( fxFragCoord() );

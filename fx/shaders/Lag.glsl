@@ -18,10 +18,24 @@ vec2 fxLag( vec2 uv0 )
 	return vec2( 0.0 );
 }
 
-// Where on the output the effect's point at uv shows: the lag undone, by two steps of the
-// fixed point uv0 = uv + fxLag( uv0 ).
-vec2 fxLagged( vec2 uv )
+// The most the lag moves the output anywhere in the box lo..hi (uv), from the engine's
+// blocks of the lag's reach; 0 where the lag is off.
+uniform sampler2D lagReach;
+
+float fxLagReach( vec2 lo, vec2 hi )
 {
-	vec2 uv0 = uv + fxLag( uv );
-	return uv + fxLag( uv0 );
+#if FX_GENERIC_INERTIA && !defined( FX_INERTIA_OFF )
+	if( Inertia > 0.0 )
+	{
+		ivec2 blocks = textureSize( lagReach, 0 );
+		ivec2 first = clamp( ivec2( floor( lo * vec2( blocks ) ) ), ivec2( 0 ), blocks - 1 );
+		ivec2 last = clamp( ivec2( floor( hi * vec2( blocks ) ) ), ivec2( 0 ), blocks - 1 );
+		float reach = 0.0;
+		for( int y = first.y; y <= last.y; y++ )
+			for( int x = first.x; x <= last.x; x++ )
+				reach = max( reach, texelFetch( lagReach, ivec2( x, y ), 0 ).r );
+		return reach * Inertia;
+	}
+#endif
+	return 0.0;
 }
