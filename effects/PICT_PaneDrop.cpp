@@ -31,7 +31,8 @@ constexpr int kShadowVertices = 3 * 2 * kShadowSteps;
 
 std::string PaneDropBody() {
   return "#define PANE_MAX_CORNERS " + std::to_string(kMaxCorners) +
-         "\n#define PANE_SHADOW_STEPS " + std::to_string(kShadowSteps) + "\n" + kPaneCompositeFS + kPaneMotionFS + kPaneShapeFS + kPaneGlassFS + kPaneShadowFS +
+         "\n#define PANE_SHADOW_STEPS " + std::to_string(kShadowSteps) + "\n" +
+         kPaneCompositeFS + kPaneMotionFS + kPaneShapeFS + kPaneGlassFS + kPaneShadowFS +
          kPaneLayerFS;
 }
 

@@ -1,8 +1,9 @@
 // The effect's own passes for the main pass: the pre pass, drawn once per frame into a
 // small target the main pass reads as `preTex`; the layer pass, the effect's elements as
 // geometry at the size of the frame, read as `layerTex` and `layerMaxTex`; and the state
-// memory, a pair that survives from frame to frame and is read as `stateTex`. They run the effect's variant programs with the same
-// inputs as the main pass, sent by the engine through `EffectInputs`.
+// memory, a pair that survives from frame to frame and is read as `stateTex`. They run the
+// effect's variant programs with the same inputs as the main pass, sent by the engine
+// through `EffectInputs`.
 #pragma once
 
 #include <functional>

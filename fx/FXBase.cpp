@@ -154,6 +154,13 @@ void FXBase::SetCyclePhase(double phase) {
   SetTime(phase / double(std::max(ParamOr("Rate", 1.f), 0.01f)));
 }
 
+fx::ParamLookup FXBase::Lookup() const {
+  return [this](const char* name) {
+    const ffglqs::Param* param = FindParam(name);
+    return param ? std::optional<float>(param->GetValue()) : std::nullopt;
+  };
+}
+
 float FXBase::ParamOr(const char* name, float fallback) const {
   const ffglqs::Param* param = FindParam(name);
   return param ? param->GetValue() : fallback;
@@ -436,7 +443,8 @@ void FXBase::RunMainPass(const FrameValues& frame, const Output& output,
 void FXBase::RunLayerPass(const FrameValues& frame, fx::Size drawn, GLint originX,
                           GLint originY) {
   ffglex::FFGLShader* specialised = SpecialisedLayerProgram();
-  const bool lagging = genericInertia_ && frame.analysis.inertia > 0.f && fields_.Inertia().Exists();
+  const bool lagging =
+      genericInertia_ && frame.analysis.inertia > 0.f && fields_.Inertia().Exists();
   layer_.Run(drawn, specialised ? *specialised : layer_.Program(),
              [&](ffglex::FFGLShader& shader, fx::PassTextures& textures) {
                SendDefaultUniforms(shader);
@@ -465,10 +473,7 @@ void FXBase::RunDebrisStage(const debris::Controls& controls) {
 
 ffglex::FFGLShader* FXBase::SpecialisedMainProgram() {
   return specialised_.Select(
-      [this](const char* name) {
-        const ffglqs::Param* param = FindParam(name);
-        return param ? std::optional<float>(param->GetValue()) : std::nullopt;
-      },
+      Lookup(),
       [this](ffglex::FFGLShader& program, const std::string& defines) {
         return program.Compile(ffglqs::QuickStartVertexShader(),
                                ComposeFragmentShader(defines + mainSource_));
@@ -477,10 +482,7 @@ ffglex::FFGLShader* FXBase::SpecialisedMainProgram() {
 
 ffglex::FFGLShader* FXBase::SpecialisedLayerProgram() {
   return specialisedLayer_.Select(
-      [this](const char* name) {
-        const ffglqs::Param* param = FindParam(name);
-        return param ? std::optional<float>(param->GetValue()) : std::nullopt;
-      },
+      Lookup(),
       [this](ffglex::FFGLShader& program, const std::string& defines) {
         return program.Compile(ComposeVertexShader(defines + layerVertexSource_),
                                ComposeFragmentShader(defines + layerFragmentSource_));

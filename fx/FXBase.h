@@ -94,6 +94,8 @@ class FXBase : public ffglqs::Effect {
   void AddEngineParams(bool make3D, int maskDefaults);
   // A parameter's value, or `fallback` when the effect has no such parameter.
   float ParamOr(const char* name, float fallback) const;
+  // The parameters by name, for the specialisations.
+  fx::ParamLookup Lookup() const;
 
   // After a seek of the host time: what the engine carried over from earlier input
   // frames (fields, stabilisation and reveal, debris, the frame interval) starts anew, as

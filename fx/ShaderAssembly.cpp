@@ -62,7 +62,8 @@ std::string MainVariant(std::string body, const ShaderSwitches& switches) {
   ReplaceFirst(body, "void main()", "void fxMainTesk()");
   ReplaceAll(body, "i_uv", "fxUV");
   return MainDeclarations(switches) + kSafeMathFS +
-         RewriteSafeMath(std::string(kCommonFS) + kLagFS + LayerDeclarations(switches) + body + kMainWrapFS);
+         RewriteSafeMath(std::string(kCommonFS) + kLagFS + LayerDeclarations(switches) + body +
+                         kMainWrapFS);
 }
 
 // Pre and state variants: the body's own main is kept but never called; a main of their
@@ -83,10 +84,11 @@ std::string TableVariant(std::string body, const ShaderSwitches& switches,
 std::string LayerStage(std::string body, const ShaderSwitches& switches, bool vertex,
                        const std::string& function) {
   ReplaceFirst(body, "void main()", "void fxUnusedMainTesk()");
-  const std::string stage = vertex ? "#define FX_LAYER 1\n#define FX_VERTEX 1\n" : "#define FX_LAYER 1\n";
+  const std::string stage =
+      vertex ? "#define FX_LAYER 1\n#define FX_VERTEX 1\n" : "#define FX_LAYER 1\n";
+  const std::string wrapper = "\nvoid main() { " + function + "(); }\n";
   return stage + MainDeclarations(switches) + kSafeMathFS +
-         RewriteSafeMath(std::string(kCommonFS) + kLagFS + kLayerFS + body + "\nvoid main() { " + function +
-                         "(); }\n");
+         RewriteSafeMath(std::string(kCommonFS) + kLagFS + kLayerFS + body + wrapper);
 }
 
 }  // namespace
