@@ -82,6 +82,52 @@ float lagMargin( vec2 lo, vec2 hi )
 	return reach <= 0.0 ? 0.0 : reach * max( ASPECT(), 1.0 ) * 1.01 + PX() * 0.01;
 }
 
+// The part lo..hi of pane i's shadow box (lower left, upper right) where its shadow can be
+// the strongest of all panes', within a margin for rounding. At a height off the floor line
+// the shadows compare by their spread across and their strength: where two spread alike,
+// one beats the other on a side of a point; where one spreads narrower, it can beat the
+// other only between two points. Leaves the box empty (.z < .x) where the pane never shows.
+vec4 shadowWhereStrongest( Piece p, int i, vec2 ext, vec4 box, int mode, int N, float cols, float rows )
+{
+	float fy = floorY();
+	float spread = ext.x * ext.x * 1.2 + 1e-4;
+	float strength = log( p.alpha ) - max( p.pos.y - fy, 0.0 ) * 4.0;
+	float height = box.w - fy;
+	for( int j = 0; j < 40; j++ )
+	{
+		if( j >= N ) break;
+		Piece q = pieceT( j );
+		if( j == i || q.alpha <= 0.001 ) continue;
+		vec2 extJ = paneExtent( q, mode, float( N ), cols, rows );
+		float spreadJ = extJ.x * extJ.x * 1.2 + 1e-4;
+		float strengthJ = log( q.alpha ) - max( q.pos.y - fy, 0.0 ) * 4.0;
+		// Pane i's log shadow less pane j's at x, at best over the box's height: a x^2 + b x + c.
+		float a = 1.0 / spreadJ - 1.0 / spread;
+		float b = 2.0 * p.pos.x / spread - 2.0 * q.pos.x / spreadJ;
+		float c = strength - strengthJ - p.pos.x * p.pos.x / spread + q.pos.x * q.pos.x / spreadJ +
+		          36.0 * height * height * max( a, 0.0 ) + 0.01;
+		if( a == 0.0 )
+		{
+			if( b > 0.0 ) box.x = max( box.x, -c / b );
+			else if( b < 0.0 ) box.z = min( box.z, -c / b );
+			else if( c < 0.0 ) box.z = box.x - 1.0;
+		}
+		else if( a < 0.0 )
+		{
+			float disc = b * b - 4.0 * a * c;
+			if( disc < 0.0 ) box.z = box.x - 1.0;
+			else
+			{
+				float r0 = ( -b + sqrt( disc ) ) / ( 2.0 * a ), r1 = ( -b - sqrt( disc ) ) / ( 2.0 * a );
+				box.x = max( box.x, min( r0, r1 ) );
+				box.z = min( box.z, max( r0, r1 ) );
+			}
+		}
+		if( box.z < box.x ) break;
+	}
+	return box;
+}
+
 void fxLayerVertex()
 {
 	gl_Position = vec4( 2.0, 2.0, 2.0, 1.0 );  // outside the frame: the triangle is not drawn
@@ -112,6 +158,8 @@ void fxLayerVertex()
 	{
 		vec4 box = shadowBox( p, ext );
 		if( !( Floor > 0.5 && Shadow > 0.0 ) || box.z < box.x || t >= 2 * PANE_SHADOW_STEPS ) return;
+		box = shadowWhereStrongest( p, i, ext, box, mode, N, cols, rows );
+		if( box.z < box.x ) return;
 		float margin = lagMargin( box.xy, box.zw );
 		box += vec4( -margin, -margin, margin, margin );
 		ivec2 q = t % 2 == 0 ? ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 0 ), ivec2( 1, 1 ) )[corner]
