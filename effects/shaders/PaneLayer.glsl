@@ -11,21 +11,29 @@
 flat out int layerPane;
 flat out Piece layerPiece;
 flat out vec2 layerExtent;
-flat out float layerMargin;  // how far the lag can move the pane, in P units
+flat out float layerMargin;  // how far the lag can move the pane, in uv units
 flat out vec2 layerCell;     // of a shatter cell's part: the grid cell it lies in
 
-// Corner k of the polygon of pane p's outline in the picture (P units), moved out by
-// `margin` along the bisector of its two edges, which keeps every edge `margin` further out;
-// very sharp corners move at most 16 margins.
+// Corner c of a convex polygon (P units, counter-clockwise) between its neighbours before
+// and after, moved out by `margin` (uv units, as the lag moves the output) along the bisector
+// of its two edges, which keeps every edge `margin` further out in uv; very sharp corners
+// move at most 16 margins.
+vec2 grow( vec2 c, vec2 before, vec2 after, float margin )
+{
+	if( margin <= 0.0 ) return c;
+	vec2 e0 = toUV( c ) - toUV( before ), e1 = toUV( after ) - toUV( c );
+	vec2 n0 = normalize( vec2( e0.y, -e0.x ) ), n1 = normalize( vec2( e1.y, -e1.x ) );
+	return toP( toUV( c ) + ( n0 + n1 ) * ( margin / max( 1.0 + dot( n0, n1 ), 2.0 / 256.0 ) ) );
+}
+
+// Corner k of the polygon of pane p's outline in the picture (P units), grown by `margin`.
 vec2 outlineCornerP( Piece p, int mode, vec2 ext, int k, float margin )
 {
 	int n = outlineCorners( p, mode );
 	vec2 c = paneToP( p, outlineCorner( p, mode, k ) * 2.0 * ext );
 	if( margin <= 0.0 ) return c;
-	vec2 before = c - paneToP( p, outlineCorner( p, mode, ( k + n - 1 ) % n ) * 2.0 * ext );
-	vec2 after = paneToP( p, outlineCorner( p, mode, ( k + 1 ) % n ) * 2.0 * ext ) - c;
-	vec2 n0 = normalize( vec2( before.y, -before.x ) ), n1 = normalize( vec2( after.y, -after.x ) );
-	return c + ( n0 + n1 ) * ( margin / max( 1.0 + dot( n0, n1 ), 2.0 / 256.0 ) );
+	return grow( c, paneToP( p, outlineCorner( p, mode, ( k + n - 1 ) % n ) * 2.0 * ext ),
+	             paneToP( p, outlineCorner( p, mode, ( k + 1 ) % n ) * 2.0 * ext ), margin );
 }
 
 // Corner `corner` (0..2) of triangle t of the mesh of a falling pane or a strip, in the
@@ -55,31 +63,34 @@ bool outlineMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, float mar
 	return true;
 }
 
-// Corner k of a convex polygon moved out by `margin` as outlineCornerP does.
-vec2 grownCorner( vec2 corners[12], int count, int k, float margin )
+// The box (lower left, upper right; P units) that holds all pane p can show: its outline's
+// polygon and that polygon shifted along the side face, or for a shatter cell the circle as
+// far as the seed search from one cell around its own reaches.
+vec4 paneBox( Piece p, int mode, vec2 ext, vec2 cs )
 {
-	vec2 c = corners[k];
-	if( margin <= 0.0 ) return c;
-	vec2 before = c - corners[( k + count - 1 ) % count], after = corners[( k + 1 ) % count] - c;
-	vec2 n0 = normalize( vec2( before.y, -before.x ) ), n1 = normalize( vec2( after.y, -after.x ) );
-	return c + ( n0 + n1 ) * ( margin / max( 1.0 + dot( n0, n1 ), 2.0 / 256.0 ) );
+	if( mode == 1 )
+	{
+		float reach = length( cs * 1.85 ) * 1.01;
+		return vec4( p.pos - reach, p.pos + reach );
+	}
+	vec2 shift = paneToP( p, p.side * 2.0 * ext ) - p.pos;
+	vec2 lo = p.pos, hi = p.pos;
+	for( int k = 0; k < PANE_MAX_CORNERS; k++ )
+	{
+		if( k >= outlineCorners( p, mode ) ) break;
+		vec2 c = outlineCornerP( p, mode, ext, k, 0.0 );
+		lo = min( lo, min( c, c + shift ) );
+		hi = max( hi, max( c, c + shift ) );
+	}
+	return vec4( lo, hi );
 }
 
-// How far from its centre (P units) pane p can show: within its outline's polygon and side
-// face, or for a shatter cell as far as the seed search from one cell around its own reaches.
-float paneReach( Piece p, int mode, vec2 ext, vec2 cs )
+// How far the lag can move what the output shows in the box (P units), in uv units.
+float lagMargin( vec4 box )
 {
-	if( mode == 1 ) return length( cs * 1.85 ) * 1.01;
-	float corners = mode >= 2 ? length( ext ) : max( ext.x, ext.y );
-	return corners * ( 1.0 + 2.0 * length( p.side ) ) * 1.01;
-}
-
-// How far the lag can move what the output shows in the box lo..hi (P units), in P units.
-float lagMargin( vec2 lo, vec2 hi )
-{
-	const float cap = 0.02 * 2.0;  // the lag's limit at the largest Inertia
-	float reach = fxLagReach( toUV( lo ) - cap, toUV( hi ) + cap );
-	return reach <= 0.0 ? 0.0 : reach * max( ASPECT(), 1.0 ) * 1.01 + PX() * 0.01;
+	float cap = 0.02 * Inertia;  // the lag's limit
+	float reach = fxLagReach( toUV( box.xy ) - cap, toUV( box.zw ) + cap );
+	return reach <= 0.0 ? 0.0 : reach * 1.01 + PX() * 0.01;
 }
 
 // The part lo..hi of pane i's shadow box (lower left, upper right) where its shadow can be
@@ -160,8 +171,8 @@ void fxLayerVertex()
 		if( !( Floor > 0.5 && Shadow > 0.0 ) || box.z < box.x || t >= 2 * PANE_SHADOW_STEPS ) return;
 		box = shadowWhereStrongest( p, i, ext, box, mode, N, cols, rows );
 		if( box.z < box.x ) return;
-		float margin = lagMargin( box.xy, box.zw );
-		box += vec4( -margin, -margin, margin, margin );
+		float margin = lagMargin( box );
+		box += vec4( -margin * ASPECT(), -margin, margin * ASPECT(), margin );
 		ivec2 q = t % 2 == 0 ? ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 0 ), ivec2( 1, 1 ) )[corner]
 		                     : ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 1 ), ivec2( 0, 1 ) )[corner];
 		float x = float( t / 2 + q.x ) / float( PANE_SHADOW_STEPS );
@@ -171,8 +182,7 @@ void fxLayerVertex()
 	{
 		// Shatter's first quarter shows the cracked picture in place of the cells.
 		if( mode == 1 && fract( time * Rate ) < 0.25 ) return;
-		float reach = paneReach( p, mode, ext, cs );
-		float margin = lagMargin( p.pos - reach, p.pos + reach );
+		float margin = lagMargin( paneBox( p, mode, ext, cs ) );
 		layerMargin = margin;
 		if( mode == 1 )
 		{
@@ -182,7 +192,8 @@ void fxLayerVertex()
 			if( f + 2 >= count ) return;
 			for( int k = 0; k < 12; k++ )
 				if( k < count ) corners[k] = paneToP( p, corners[k] - p.home );
-			P = grownCorner( corners, count, corner == 0 ? 0 : f + corner, margin );
+			int k = corner == 0 ? 0 : f + corner;
+			P = grow( corners[k], corners[( k + count - 1 ) % count], corners[( k + 1 ) % count], margin );
 			vec2 own = vec2( mod( float( i ), cols ), floor( float( i ) / cols ) );
 			layerCell = own + vec2( float( e % 3 - 1 ), float( e / 3 - 1 ) );
 		}
