@@ -13,6 +13,8 @@ flat out Piece layerPiece;
 flat out vec2 layerExtent;
 flat out float layerMargin;  // how far the lag can move the pane, in uv units
 flat out vec2 layerCell;     // of a shatter cell's part: the grid cell it lies in
+flat out vec2 layerSectors[7];  // the outline's, see outlineSectors
+flat out vec2 layerJag;
 
 // Corner c of a convex polygon (P units, counter-clockwise) between its neighbours before
 // and after, moved out by `margin` (uv units, as the lag moves the output) along the bisector
@@ -156,6 +158,7 @@ void fxLayerVertex()
 	Piece p = pieceT( min( i, 39 ) );
 	layerPane = i;
 	layerPiece = p;
+	outlineSectors( p, layerSectors, layerJag );
 	if( i >= N || p.alpha <= 0.001 ) return;
 	float cols = ceil( sqrt( Nf * ASPECT() ) );
 	float rows = ceil( Nf / cols );
@@ -172,6 +175,7 @@ void fxLayerVertex()
 		box = shadowWhereStrongest( p, i, ext, box, mode, N, cols, rows );
 		if( box.z < box.x ) return;
 		float margin = lagMargin( box );
+		layerMargin = margin;
 		box += vec4( -margin * ASPECT(), -margin, margin * ASPECT(), margin );
 		ivec2 q = t % 2 == 0 ? ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 0 ), ivec2( 1, 1 ) )[corner]
 		                     : ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 1 ), ivec2( 0, 1 ) )[corner];
@@ -209,6 +213,8 @@ flat in Piece layerPiece;
 flat in vec2 layerExtent;
 flat in float layerMargin;
 flat in vec2 layerCell;
+flat in vec2 layerSectors[7];
+flat in vec2 layerJag;
 
 // Whether shatter cell i wins the seed search at hp of the unbroken picture, started from
 // the grid cell `cell`: where the lag moves the picture, the cell's grown parts overlap and
@@ -249,7 +255,8 @@ void fxLayerFragment()
 	Piece p = layerPiece;
 	vec2 ext = layerExtent;
 	vec2 uv0 = gl_FragCoord.xy / resolution;
-	vec2 P = toP( uv0 - fxLag( uv0 ) );
+	// Where no lag reaches, the mesh did not grow.
+	vec2 P = toP( layerMargin > 0.0 ? uv0 - fxLag( uv0 ) : uv0 );
 	if( fxLayerMax > 0.5 )
 	{
 		fragColor = vec4( paneShadow( p, ext, P ) );
@@ -271,8 +278,8 @@ void fxLayerFragment()
 		inside = layerMargin <= 0.0 || shatterCellWins( layerPane, p.home + l, layerCell, int( Count + 0.5 ) ) ? 0.01 : -1.0;
 	else
 	{
-		inside = shardShape( ln, p, mode );
-		insideB = shardShape( ln - p.side, p, mode );
+		inside = shardShape( ln, p, mode, layerSectors, layerJag );
+		insideB = shardShape( ln - p.side, p, mode, layerSectors, layerJag );
 	}
 	if( inside > 0.0 )
 	{

@@ -1,13 +1,36 @@
+// This part: the panes' outlines, and the shatter grid.
+
+// What the outline of pane p needs beyond the pane, worked out once per pane: the
+// directions of the centres of its polygon's sectors, one per edge, and in `jag` the cosine
+// and sine of the jag's phase.
+void outlineSectors( Piece p, out vec2 sectors[7], out vec2 jag )
+{
+	float w = 6.28318 / p.sides;
+	for( int k = 0; k < 7; k++ )
+	{
+		float a = float( k ) * w + 3.14159 / p.sides - p.sd;
+		sectors[k] = vec2( cos( a ), sin( a ) );
+	}
+	jag = vec2( cos( p.sd * 5.0 ), sin( p.sd * 5.0 ) );
+}
+
 // Signed outline of a pane at local point l (the pane spans -0.5..0.5), > 0 inside:
-// a rectangle for strips, else a jagged polygon of 5 to 7 sides.
-float shardShape( vec2 l, Piece p, int mode )
+// a rectangle for strips, else a jagged polygon of 5 to 7 sides: at the angle th of l (the
+// pane's seed turns it), the polygon's radius cos( pi / n ) / cos( angle to the centre of
+// th's sector ), times 0.85 + 0.15 sin( 3 th + 2 seed ). The sector is the one whose centre
+// l faces most, and the jag follows from th's cosine and sine, without working out th.
+float shardShape( vec2 l, Piece p, int mode, vec2 sectors[7], vec2 jag )
 {
 	if( mode == 2 || mode == 3 ) return min( 0.5 - abs( l.x ), 0.5 - abs( l.y ) );
-	float n = p.sides;
-	float th = atan( l.y, l.x ) + p.sd;
-	float rp = p.apothem / cos( mod( th, 6.28318 / n ) - 3.14159 / n );
-	float jag = 0.85 + 0.15 * sin( th * 3.0 + p.sd * 2.0 );
-	return 0.5 * rp * jag - length( l );
+	float r = length( l );
+	if( r < 1e-6 ) return 0.5 * p.apothem * 0.7;
+	float facing = -1.0;
+	for( int k = 0; k < 7; k++ )
+		if( float( k ) < p.sides ) facing = max( facing, dot( l, sectors[k] ) );
+	vec2 d = l / r;
+	float sin3 = d.y * ( 3.0 - 4.0 * d.y * d.y ), cos3 = d.x * ( 4.0 * d.x * d.x - 3.0 );
+	float jagged = 0.85 + 0.15 * ( sin3 * jag.x + cos3 * jag.y );
+	return 0.5 * p.apothem * r / facing * jagged - r;
 }
 
 // Point P in pane p's own frame: the rotation undone, and squeezed towards edge-on by
