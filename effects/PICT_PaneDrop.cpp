@@ -15,22 +15,25 @@ using ffglqs::ParamRange;
 
 namespace {
 
-// The panes' meshes in the layer pass: the most corners of an outline's polygon, and the
-// steps along a shadow's strip.
+// The panes' meshes in the layer pass: the most corners of an outline's polygon, the pieces
+// a strip is cut into, and the steps along a shadow's strip.
 constexpr int kMaxCorners = 7;
+constexpr int kStripPieces = 8;
 constexpr int kShadowSteps = 8;
-// Vertices of a pane's mesh: a falling pane's or a strip's fan, and beside each edge its side
-// face; a shatter cell's nine parts of at most 12 corners each. A shadow's strip is
+// Vertices of a pane's mesh: a falling pane's fan, and beside each edge its side face; a
+// strip's pieces; a shatter cell's nine parts of at most 12 corners each. A shadow's strip is
 // kShadowSteps quads long.
 constexpr int kOutlineVertices = 3 * (kMaxCorners + 2 * kMaxCorners);
+constexpr int kStripVertices = 3 * 2 * kStripPieces;
 constexpr int kShatterVertices = 3 * 9 * 10;
-constexpr int kPaneVertices = std::max(kOutlineVertices, kShatterVertices);
+constexpr int kPaneVertices = std::max({kOutlineVertices, kStripVertices, kShatterVertices});
 constexpr int kShadowVertices = 3 * 2 * kShadowSteps;
 
 }  // namespace
 
 std::string PaneDropBody() {
   return "#define PANE_MAX_CORNERS " + std::to_string(kMaxCorners) +
+         "\n#define PANE_STRIP_PIECES " + std::to_string(kStripPieces) +
          "\n#define PANE_SHADOW_STEPS " + std::to_string(kShadowSteps) + "\n" +
          kPaneCompositeFS + kPaneMotionFS + kPaneShapeFS + kPaneGlassFS + kPaneShadowFS +
          kPaneLayerFS;

@@ -3,8 +3,9 @@
 // shatter cell its exact parts of the unbroken picture. A second draw lays each pane's floor
 // shadow as a strip along the floor line into the layer of the strongest shadows. Every
 // pixel is shaded where the picture's lag behind the body puts it, as in the main pass; a
-// mesh grows by the most the lag can move what lies near it. PANE_MAX_CORNERS and
-// PANE_SHADOW_STEPS come from the effect, which draws as many vertices as they need.
+// mesh grows by the most the lag can move what lies near it. PANE_MAX_CORNERS,
+// PANE_STRIP_PIECES and PANE_SHADOW_STEPS come from the effect, which draws as many vertices
+// as they need.
 #ifdef FX_LAYER
 
 #ifdef FX_VERTEX
@@ -141,6 +142,49 @@ vec4 shadowWhereStrongest( Piece p, int i, vec2 ext, vec4 box, int mode, int N, 
 	return box;
 }
 
+// Corner `corner` (0..2) of triangle t of a strip's mesh, in the picture, with the margin
+// of its piece in `margin`; false where the triangle is not drawn. The mesh is the box
+// around the strip and its side face in the strip's own units, cut across its length into
+// PANE_STRIP_PIECES pieces, each grown on its long sides (and the end pieces at their ends)
+// by the most the lag moves the output near it: lag elsewhere along a long strip does not
+// grow it all.
+bool stripMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, out vec2 P, out float margin )
+{
+	P = p.pos;
+	margin = 0.0;
+	int piece = t / 2;
+	if( piece >= PANE_STRIP_PIECES ) return false;
+	vec2 lo = vec2( -0.5 * 1.01 ) + min( p.side, vec2( 0.0 ) ), hi = vec2( 0.5 * 1.01 ) + max( p.side, vec2( 0.0 ) );
+	// Along the strip's length: x for horizontal strips, y for vertical ones.
+	int along = mode == 2 ? 0 : 1, across = 1 - along;
+	float s0 = lo[along] + ( hi[along] - lo[along] ) * float( piece ) / float( PANE_STRIP_PIECES );
+	float s1 = lo[along] + ( hi[along] - lo[along] ) * float( piece + 1 ) / float( PANE_STRIP_PIECES );
+	// The piece's corners: (start, low side), (end, low side), (end, high side), (start, high side).
+	vec2 c[4];
+	for( int k = 0; k < 4; k++ )
+	{
+		vec2 ln;
+		ln[along] = k == 1 || k == 2 ? s1 : s0;
+		ln[across] = k >= 2 ? hi[across] : lo[across];
+		c[k] = paneToP( p, ln * 2.0 * ext );
+	}
+	margin = lagMargin( vec4( min( min( c[0], c[1] ), min( c[2], c[3] ) ), max( max( c[0], c[1] ), max( c[2], c[3] ) ) ) );
+	int k = t % 2 == 0 ? ivec3( 0, 1, 2 )[corner] : ivec3( 0, 2, 3 )[corner];
+	vec2 u = toUV( c[k] );
+	if( margin > 0.0 )
+	{
+		// In uv, as the lag moves the output: the long sides move out along the ends, the ends
+		// of the strip along the long sides.
+		vec2 length = normalize( toUV( c[1] ) - toUV( c[0] ) ), width = normalize( toUV( c[3] ) - toUV( c[0] ) );
+		float slide = margin / max( abs( length.x * width.y - length.y * width.x ), 0.1 );
+		u += width * ( k >= 2 ? slide : -slide );
+		if( piece == 0 && ( k == 0 || k == 3 ) ) u -= length * slide;
+		if( piece == PANE_STRIP_PIECES - 1 && ( k == 1 || k == 2 ) ) u += length * slide;
+	}
+	P = toP( u );
+	return true;
+}
+
 void fxLayerVertex()
 {
 	gl_Position = vec4( 2.0, 2.0, 2.0, 1.0 );  // outside the frame: the triangle is not drawn
@@ -174,21 +218,32 @@ void fxLayerVertex()
 		if( !( Floor > 0.5 && Shadow > 0.0 ) || box.z < box.x || t >= 2 * PANE_SHADOW_STEPS ) return;
 		box = shadowWhereStrongest( p, i, ext, box, mode, N, cols, rows );
 		if( box.z < box.x ) return;
-		float margin = lagMargin( box );
-		layerMargin = margin;
-		box += vec4( -margin * ASPECT(), -margin, margin * ASPECT(), margin );
+		// Each step of the strip grows by the most the lag moves the output near it.
+		int step = t / 2;
 		ivec2 q = t % 2 == 0 ? ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 0 ), ivec2( 1, 1 ) )[corner]
 		                     : ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 1 ), ivec2( 0, 1 ) )[corner];
-		float x = float( t / 2 + q.x ) / float( PANE_SHADOW_STEPS );
-		P = vec2( box.x + ( box.z - box.x ) * x, q.y == 0 ? box.y : box.w );
+		float x0 = box.x + ( box.z - box.x ) * float( step ) / float( PANE_SHADOW_STEPS );
+		float x1 = box.x + ( box.z - box.x ) * float( step + 1 ) / float( PANE_SHADOW_STEPS );
+		float margin = lagMargin( vec4( x0, box.y, x1, box.w ) );
+		layerMargin = margin;
+		float x = q.x == 0 ? x0 : x1;
+		if( step == 0 && q.x == 0 ) x -= margin * ASPECT();
+		if( step == PANE_SHADOW_STEPS - 1 && q.x == 1 ) x += margin * ASPECT();
+		box.yw += vec2( -margin, margin );
+		P = vec2( x, q.y == 0 ? box.y : box.w );
 	}
 	else
 	{
 		// Shatter's first quarter shows the cracked picture in place of the cells.
 		if( mode == 1 && fract( time * Rate ) < 0.25 ) return;
-		float margin = lagMargin( paneBox( p, mode, ext, cs ) );
+		float margin = mode >= 2 ? 0.0 : lagMargin( paneBox( p, mode, ext, cs ) );
 		layerMargin = margin;
-		if( mode == 1 )
+		if( mode >= 2 )
+		{
+			if( !stripMeshPoint( p, mode, ext, t, corner, P, margin ) ) return;
+			layerMargin = margin;
+		}
+		else if( mode == 1 )
 		{
 			int e = t / 10, f = t % 10;
 			vec2 corners[12];
