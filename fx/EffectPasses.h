@@ -78,8 +78,8 @@ class LayerPass {
 
  private:
   // Blocks across and up of the lag's reach.
-  static constexpr int kReachColumns = 16;
-  static constexpr int kReachRows = 9;
+  static constexpr int kReachColumns = 32;
+  static constexpr int kReachRows = 18;
 
   // True when `reach_` holds this frame's reach of the lag.
   bool RunReach(GLuint inertiaField, const ffglex::FFGLScreenQuad& quad);

@@ -13,7 +13,8 @@ flat out int layerPane;
 flat out Piece layerPiece;
 flat out vec2 layerExtent;
 flat out float layerMargin;  // how far the lag can move the pane, in uv units
-flat out vec2 layerCell;     // of a shatter cell's part: the grid cell it lies in
+flat out vec2 layerCorners[12];  // of a shatter cell's part: its polygon in the unbroken
+flat out int layerCornerCount;   // picture, where the lag grew the mesh
 flat out vec2 layerSectors[7];  // the outline's, see outlineSectors
 flat out vec2 layerJag;
 
@@ -66,16 +67,10 @@ bool outlineMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, float mar
 	return true;
 }
 
-// The box (lower left, upper right; P units) that holds all pane p can show: its outline's
-// polygon and that polygon shifted along the side face, or for a shatter cell the circle as
-// far as the seed search from one cell around its own reaches.
-vec4 paneBox( Piece p, int mode, vec2 ext, vec2 cs )
+// The box (lower left, upper right; P units) that holds all a falling pane can show: its
+// outline's polygon and that polygon shifted along the side face.
+vec4 paneBox( Piece p, int mode, vec2 ext )
 {
-	if( mode == 1 )
-	{
-		float reach = length( cs * 1.85 ) * 1.01;
-		return vec4( p.pos - reach, p.pos + reach );
-	}
 	vec2 shift = paneToP( p, p.side * 2.0 * ext ) - p.pos;
 	vec2 lo = p.pos, hi = p.pos;
 	for( int k = 0; k < PANE_MAX_CORNERS; k++ )
@@ -190,7 +185,7 @@ void fxLayerVertex()
 	gl_Position = vec4( 2.0, 2.0, 2.0, 1.0 );  // outside the frame: the triangle is not drawn
 	layerExtent = vec2( 0.0 );
 	layerMargin = 0.0;
-	layerCell = vec2( 0.0 );
+	layerCornerCount = 0;
 #ifdef PANE_MODE
 	const int mode = PANE_MODE;
 #else
@@ -236,7 +231,7 @@ void fxLayerVertex()
 	{
 		// Shatter's first quarter shows the cracked picture in place of the cells.
 		if( mode == 1 && fract( time * Rate ) < 0.25 ) return;
-		float margin = mode >= 2 ? 0.0 : lagMargin( paneBox( p, mode, ext, cs ) );
+		float margin = mode == 0 ? lagMargin( paneBox( p, mode, ext ) ) : 0.0;
 		layerMargin = margin;
 		if( mode >= 2 )
 		{
@@ -249,12 +244,20 @@ void fxLayerVertex()
 			vec2 corners[12];
 			int count = e < 9 ? shatterPiece( i, e, N, cols, rows, cs, corners ) : 0;
 			if( f + 2 >= count ) return;
+			vec2 grid[12];
+			vec4 box = vec4( 1e20, 1e20, -1e20, -1e20 );
 			for( int k = 0; k < 12; k++ )
-				if( k < count ) corners[k] = paneToP( p, corners[k] - p.home );
+			{
+				grid[k] = k < count ? paneToP( p, corners[k] - p.home ) : grid[0];
+				box = vec4( min( box.xy, grid[k] ), max( box.zw, grid[k] ) );
+			}
+			// Each part grows by the lag near it only.
+			margin = lagMargin( box );
+			layerMargin = margin;
+			layerCornerCount = margin > 0.0 ? count : 0;
+			layerCorners = corners;
 			int k = corner == 0 ? 0 : f + corner;
-			P = grow( corners[k], corners[( k + count - 1 ) % count], corners[( k + 1 ) % count], margin );
-			vec2 own = vec2( mod( float( i ), cols ), floor( float( i ) / cols ) );
-			layerCell = own + vec2( float( e % 3 - 1 ), float( e / 3 - 1 ) );
+			P = grow( grid[k], grid[( k + count - 1 ) % count], grid[( k + 1 ) % count], margin );
 		}
 		else if( !outlineMeshPoint( p, mode, ext, t, corner, margin, P ) )
 			return;
@@ -267,37 +270,23 @@ flat in int layerPane;
 flat in Piece layerPiece;
 flat in vec2 layerExtent;
 flat in float layerMargin;
-flat in vec2 layerCell;
+flat in vec2 layerCorners[12];
+flat in int layerCornerCount;
 flat in vec2 layerSectors[7];
 flat in vec2 layerJag;
 
-// Whether shatter cell i wins the seed search at hp of the unbroken picture, started from
-// the grid cell `cell`: where the lag moves the picture, the cell's grown parts overlap and
+// Whether hp of the unbroken picture lies in the convex polygon of a shatter cell's part
+// (counter-clockwise): where the lag moves the picture, the cell's grown parts overlap and
 // the pixel decides which one shows it.
-bool shatterCellWins( int i, vec2 hp, vec2 cell, int N )
+bool inCornersOf( vec2 hp )
 {
-	float Nf = float( N );
-	float cols = ceil( sqrt( Nf * ASPECT() ) );
-	float rows = ceil( Nf / cols );
-	vec2 cs = vec2( ASPECT(), 1.0 ) / vec2( cols, rows );
-	vec2 base = floor( hp / cs );
-	if( base != cell ) return false;
-	float best = 1e20;
-	int winner = -1;
-	for( int ry = -1; ry <= 1; ry++ )
-		for( int rx = -1; rx <= 1; rx++ )
-		{
-			vec2 c = base + vec2( float( rx ), float( ry ) );
-			int j = shatterCellAt( c, cols, rows, N );
-			if( j < 0 ) continue;
-			float dist = length( hp - shatterSeed( c, j, cs ) );
-			if( dist < best )
-			{
-				best = dist;
-				winner = j;
-			}
-		}
-	return winner == i;
+	for( int k = 0; k < 12; k++ )
+	{
+		if( k >= layerCornerCount ) break;
+		vec2 a = layerCorners[k], edge = layerCorners[( k + 1 ) % layerCornerCount] - a, d = hp - a;
+		if( edge.x * d.y - edge.y * d.x < 0.0 ) return false;
+	}
+	return true;
 }
 
 void fxLayerFragment()
@@ -330,7 +319,7 @@ void fxLayerFragment()
 	// shifted by the tilt.
 	float inside, insideB = -1.0;
 	if( mode == 1 )
-		inside = layerMargin <= 0.0 || shatterCellWins( layerPane, p.home + l, layerCell, int( Count + 0.5 ) ) ? 0.01 : -1.0;
+		inside = inCornersOf( p.home + l ) ? 0.01 : -1.0;
 	else
 	{
 		inside = shardShape( ln, p, mode, layerSectors, layerJag );
