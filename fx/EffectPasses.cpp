@@ -72,8 +72,9 @@ void LayerPass::Release() {
 void LayerPass::Run(Size frame, ffglex::FFGLShader& program, const EffectInputs& inputs,
                     GLuint inertiaField, const ffglex::FFGLScreenQuad& quad) {
   if (!(frame == size_ && colour_.Exists() && maxima_.Exists())) {
-    const bool created = colour_.Recreate(frame.width, frame.height, GL_RGBA16F) &&
-                         maxima_.Recreate(frame.width, frame.height, GL_R16F);
+    const bool created =
+        colour_.Recreate(frame.width, frame.height, GL_RGBA16F) &&
+        maxima_.Recreate((frame.width + 1) / 2, (frame.height + 1) / 2, GL_R16F);
     size_ = created ? frame : Size{};
   }
   if (size_.IsEmpty() || !program.IsReady()) {
@@ -108,9 +109,10 @@ bool LayerPass::RunReach(GLuint inertiaField, const ffglex::FFGLScreenQuad& quad
 void LayerPass::Draw(const RenderTarget& layer, GLenum equation, int vertices, float maxima,
                      ffglex::FFGLShader& program) const {
   ffglex::ScopedFBOBinding framebuffer(layer.FramebufferName());
-  ffglex::ScopedViewport viewport(0, 0, size_.width, size_.height);
+  ffglex::ScopedViewport viewport(0, 0, layer.Width(), layer.Height());
   ffglex::ScopedBlending blending(equation, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   program.Set("fxLayerMax", maxima);
+  program.Set("fxLayerSize", float(layer.Width()), float(layer.Height()));
   glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, shape_.instances);
 }
 

@@ -48,7 +48,8 @@ class PrePass {
 
 // The effect's elements drawn as geometry into two layers of the frame being drawn, which
 // the main pass reads: `layerTex`, premultiplied colour, each triangle blended over those
-// before it in drawing order; and `layerMaxTex`, whose r keeps the largest value drawn. The
+// before it in drawing order; and `layerMaxTex`, whose r keeps the largest value drawn, at
+// half the size, for values that change smoothly across the frame. The
 // body's vertex stage makes every triangle from gl_InstanceID and gl_VertexID (the mesh has
 // no vertex data) and puts those it leaves out outside the frame.
 class LayerPass {

@@ -298,7 +298,7 @@ void fxLayerFragment()
 #endif
 	Piece p = layerPiece;
 	vec2 ext = layerExtent;
-	vec2 uv0 = gl_FragCoord.xy / resolution;
+	vec2 uv0 = fxLayerUV();
 	// Where no lag reaches, the mesh did not grow.
 	vec2 P = toP( layerMargin > 0.0 ? uv0 - fxLag( uv0 ) : uv0 );
 	if( fxLayerMax > 0.5 )
