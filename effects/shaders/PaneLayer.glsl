@@ -8,15 +8,36 @@
 // as they need.
 #ifdef FX_LAYER
 
+// What the fragment stage takes of a pane, packed into few outputs so that any driver
+// passes them: the pane and its half extent (packPane); how far the lag can move the part of
+// the mesh (uv units) and, where it grew a shatter cell's part, that part's corner count;
+// and two points per element: a falling pane's outline sectors and jag, or a shatter cell's
+// part's corners in the unbroken picture.
 #ifdef FX_VERTEX
-flat out int layerPane;
-flat out Piece layerPiece;
-flat out vec2 layerExtent;
-flat out float layerMargin;  // how far the lag can move the pane, in uv units
-flat out vec2 layerCorners[12];  // of a shatter cell's part: its polygon in the unbroken
-flat out int layerCornerCount;   // picture, where the lag grew the mesh
-flat out vec2 layerSectors[7];  // the outline's, see outlineSectors
-flat out vec2 layerJag;
+#define LAYER_OUT flat out
+#else
+#define LAYER_OUT flat in
+#endif
+LAYER_OUT vec4 layerPane[4];
+LAYER_OUT vec2 layerPart;
+LAYER_OUT vec4 layerPoints[6];
+
+// Point k of layerPoints.
+vec2 layerPoint( int k ) { return k % 2 == 0 ? layerPoints[k / 2].xy : layerPoints[k / 2].zw; }
+
+#ifdef FX_VERTEX
+void packPane( Piece p, vec2 ext )
+{
+	layerPane[0] = vec4( p.pos, p.turn );
+	layerPane[1] = vec4( p.home, p.side );
+	layerPane[2] = vec4( p.flipCos, p.glint, p.sides, p.apothem );
+	layerPane[3] = vec4( p.z, p.alpha, ext );
+}
+
+void packPoints( vec2 points[12] )
+{
+	for( int k = 0; k < 6; k++ ) layerPoints[k] = vec4( points[2 * k], points[2 * k + 1] );
+}
 
 // Corner c of a convex polygon (P units, counter-clockwise) between its neighbours before
 // and after, moved out by `margin` (uv units, as the lag moves the output) along the bisector
@@ -142,7 +163,7 @@ vec4 shadowWhereStrongest( Piece p, int i, vec2 ext, vec4 box, int mode, int N, 
 // around the strip and its side face in the strip's own units, cut across its length into
 // PANE_STRIP_PIECES pieces, each grown on its long sides (and the end pieces at their ends)
 // by the most the lag moves the output near it: lag elsewhere along a long strip does not
-// grow it all.
+// grow all of it.
 bool stripMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, out vec2 P, out float margin )
 {
 	P = p.pos;
@@ -183,9 +204,8 @@ bool stripMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, out vec2 P,
 void fxLayerVertex()
 {
 	gl_Position = vec4( 2.0, 2.0, 2.0, 1.0 );  // outside the frame: the triangle is not drawn
-	layerExtent = vec2( 0.0 );
-	layerMargin = 0.0;
-	layerCornerCount = 0;
+	layerPart = vec2( 0.0 );
+	for( int k = 0; k < 6; k++ ) layerPoints[k] = vec4( 0.0 );
 #ifdef PANE_MODE
 	const int mode = PANE_MODE;
 #else
@@ -195,15 +215,12 @@ void fxLayerVertex()
 	float Nf = float( N );
 	int i = gl_InstanceID;
 	Piece p = pieceT( min( i, 39 ) );
-	layerPane = i;
-	layerPiece = p;
-	outlineSectors( p, layerSectors, layerJag );
 	if( i >= N || p.alpha <= 0.001 ) return;
 	float cols = ceil( sqrt( Nf * ASPECT() ) );
 	float rows = ceil( Nf / cols );
 	vec2 cs = vec2( ASPECT(), 1.0 ) / vec2( cols, rows );
 	vec2 ext = paneExtent( p, mode, Nf, cols, rows );
-	layerExtent = ext;
+	packPane( p, ext );
 	int t = gl_VertexID / 3, corner = gl_VertexID % 3;
 
 	vec2 P;
@@ -220,7 +237,7 @@ void fxLayerVertex()
 		float x0 = box.x + ( box.z - box.x ) * float( step ) / float( PANE_SHADOW_STEPS );
 		float x1 = box.x + ( box.z - box.x ) * float( step + 1 ) / float( PANE_SHADOW_STEPS );
 		float margin = lagMargin( vec4( x0, box.y, x1, box.w ) );
-		layerMargin = margin;
+		layerPart = vec2( margin, 0.0 );
 		float x = q.x == 0 ? x0 : x1;
 		if( step == 0 && q.x == 0 ) x -= margin * ASPECT();
 		if( step == PANE_SHADOW_STEPS - 1 && q.x == 1 ) x += margin * ASPECT();
@@ -232,11 +249,11 @@ void fxLayerVertex()
 		// Shatter's first quarter shows the cracked picture in place of the cells.
 		if( mode == 1 && fract( time * Rate ) < 0.25 ) return;
 		float margin = mode == 0 ? lagMargin( paneBox( p, mode, ext ) ) : 0.0;
-		layerMargin = margin;
+		layerPart = vec2( margin, 0.0 );
 		if( mode >= 2 )
 		{
 			if( !stripMeshPoint( p, mode, ext, t, corner, P, margin ) ) return;
-			layerMargin = margin;
+			layerPart = vec2( margin, 0.0 );
 		}
 		else if( mode == 1 )
 		{
@@ -244,46 +261,60 @@ void fxLayerVertex()
 			vec2 corners[12];
 			int count = e < 9 ? shatterPiece( i, e, N, cols, rows, cs, corners ) : 0;
 			if( f + 2 >= count ) return;
-			vec2 grid[12];
+			// The part's corners where the cell has carried them.
+			vec2 carried[12];
 			vec4 box = vec4( 1e20, 1e20, -1e20, -1e20 );
 			for( int k = 0; k < 12; k++ )
 			{
-				grid[k] = k < count ? paneToP( p, corners[k] - p.home ) : grid[0];
-				box = vec4( min( box.xy, grid[k] ), max( box.zw, grid[k] ) );
+				carried[k] = k < count ? paneToP( p, corners[k] - p.home ) : carried[0];
+				box = vec4( min( box.xy, carried[k] ), max( box.zw, carried[k] ) );
 			}
 			// Each part grows by the lag near it only.
 			margin = lagMargin( box );
-			layerMargin = margin;
-			layerCornerCount = margin > 0.0 ? count : 0;
-			layerCorners = corners;
+			layerPart = vec2( margin, margin > 0.0 ? float( count ) : 0.0 );
+			packPoints( corners );
 			int k = corner == 0 ? 0 : f + corner;
-			P = grow( grid[k], grid[( k + count - 1 ) % count], grid[( k + 1 ) % count], margin );
+			P = grow( carried[k], carried[( k + count - 1 ) % count], carried[( k + 1 ) % count], margin );
 		}
-		else if( !outlineMeshPoint( p, mode, ext, t, corner, margin, P ) )
-			return;
+		else
+		{
+			if( !outlineMeshPoint( p, mode, ext, t, corner, margin, P ) ) return;
+			vec2 points[12];
+			outlineSectors( p, points );
+			packPoints( points );
+		}
 	}
 	gl_Position = vec4( toUV( P ) * 2.0 - 1.0, 0.0, 1.0 );
 }
 
 #else
-flat in int layerPane;
-flat in Piece layerPiece;
-flat in vec2 layerExtent;
-flat in float layerMargin;
-flat in vec2 layerCorners[12];
-flat in int layerCornerCount;
-flat in vec2 layerSectors[7];
-flat in vec2 layerJag;
+// The pane as packPane packed it, with what the fragment stage reads of it.
+Piece unpackPane()
+{
+	Piece p;
+	p.pos = layerPane[0].xy;
+	p.turn = layerPane[0].zw;
+	p.home = layerPane[1].xy;
+	p.side = layerPane[1].zw;
+	p.flipCos = layerPane[2].x;
+	p.glint = layerPane[2].y;
+	p.sides = layerPane[2].z;
+	p.apothem = layerPane[2].w;
+	p.z = layerPane[3].x;
+	p.alpha = layerPane[3].y;
+	return p;
+}
 
 // Whether hp of the unbroken picture lies in the convex polygon of a shatter cell's part
 // (counter-clockwise): where the lag moves the picture, the cell's grown parts overlap and
 // the pixel decides which one shows it.
 bool inCornersOf( vec2 hp )
 {
+	int count = int( layerPart.y );
 	for( int k = 0; k < 12; k++ )
 	{
-		if( k >= layerCornerCount ) break;
-		vec2 a = layerCorners[k], edge = layerCorners[( k + 1 ) % layerCornerCount] - a, d = hp - a;
+		if( k >= count ) break;
+		vec2 a = layerPoint( k ), edge = layerPoint( ( k + 1 ) % count ) - a, d = hp - a;
 		if( edge.x * d.y - edge.y * d.x < 0.0 ) return false;
 	}
 	return true;
@@ -296,11 +327,11 @@ void fxLayerFragment()
 #else
 	int mode = int( Mode + 0.5 );
 #endif
-	Piece p = layerPiece;
-	vec2 ext = layerExtent;
+	Piece p = unpackPane();
+	vec2 ext = layerPane[3].zw;
 	vec2 uv0 = fxLayerUV();
 	// Where no lag reaches, the mesh did not grow.
-	vec2 P = toP( layerMargin > 0.0 ? uv0 - fxLag( uv0 ) : uv0 );
+	vec2 P = toP( layerPart.x > 0.0 ? uv0 - fxLag( uv0 ) : uv0 );
 	if( fxLayerMax > 0.5 )
 	{
 		fragColor = vec4( paneShadow( p, ext, P ) );
@@ -322,8 +353,10 @@ void fxLayerFragment()
 		inside = inCornersOf( p.home + l ) ? 0.01 : -1.0;
 	else
 	{
-		inside = shardShape( ln, p, mode, layerSectors, layerJag );
-		insideB = shardShape( ln - p.side, p, mode, layerSectors, layerJag );
+		vec2 sectors[7];
+		for( int k = 0; k < 7; k++ ) sectors[k] = layerPoint( k );
+		inside = shardShape( ln, p, mode, sectors, layerPoint( 7 ) );
+		insideB = shardShape( ln - p.side, p, mode, sectors, layerPoint( 7 ) );
 	}
 	if( inside > 0.0 )
 	{

@@ -1,17 +1,18 @@
 // This part: the panes' outlines, and the shatter grid.
 
-// What the outline of pane p needs beyond the pane, worked out once per pane: the
-// directions of the centres of its polygon's sectors, one per edge, and in `jag` the cosine
-// and sine of the jag's phase.
-void outlineSectors( Piece p, out vec2 sectors[7], out vec2 jag )
+// What the outline of pane p needs beyond the pane, worked out once per pane: in 0..6 the
+// directions of the centres of its polygon's sectors, one per edge; in 7 the cosine and
+// sine of the jag's phase.
+void outlineSectors( Piece p, out vec2 points[12] )
 {
 	float w = 6.28318 / p.sides;
 	for( int k = 0; k < 7; k++ )
 	{
 		float a = float( k ) * w + 3.14159 / p.sides - p.sd;
-		sectors[k] = vec2( cos( a ), sin( a ) );
+		points[k] = vec2( cos( a ), sin( a ) );
 	}
-	jag = vec2( cos( p.sd * 5.0 ), sin( p.sd * 5.0 ) );
+	points[7] = vec2( cos( p.sd * 5.0 ), sin( p.sd * 5.0 ) );
+	for( int k = 8; k < 12; k++ ) points[k] = vec2( 0.0 );
 }
 
 // Signed outline of a pane at local point l (the pane spans -0.5..0.5), > 0 inside:
