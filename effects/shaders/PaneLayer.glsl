@@ -81,9 +81,10 @@ bool outlineMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, float mar
 	vec2 shift = paneToP( p, p.side * 2.0 * ext ) - p.pos;
 	vec2 edge = c - a;
 	if( dot( vec2( edge.y, -edge.x ), shift ) <= 0.0 ) return false;
-	// (end of the edge, 1 on the shifted side)
-	ivec2 end = t % 2 == 0 ? ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 0 ), ivec2( 1, 1 ) )[corner]
-	                       : ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 1 ), ivec2( 0, 1 ) )[corner];
+	// (end of the edge, 1 on the shifted side), counter-clockwise as every triangle of the
+	// layer: the shifted side lies outside the edge.
+	ivec2 end = t % 2 == 0 ? ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 1 ), ivec2( 1, 0 ) )[corner]
+	                       : ivec2[3]( ivec2( 0, 0 ), ivec2( 0, 1 ), ivec2( 1, 1 ) )[corner];
 	P = ( end.x == 0 ? a : c ) + ( end.y == 1 ? shift : vec2( 0.0 ) );
 	return true;
 }
@@ -185,7 +186,9 @@ bool stripMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, out vec2 P,
 		c[k] = paneToP( p, ln * 2.0 * ext );
 	}
 	margin = lagMargin( vec4( min( min( c[0], c[1] ), min( c[2], c[3] ) ), max( max( c[0], c[1] ), max( c[2], c[3] ) ) ) );
+	// Counter-clockwise: the corners go round the other way in vertical strips.
 	int k = t % 2 == 0 ? ivec3( 0, 1, 2 )[corner] : ivec3( 0, 2, 3 )[corner];
+	if( along == 1 && corner > 0 ) k = t % 2 == 0 ? ivec2( 2, 1 )[corner - 1] : ivec2( 3, 2 )[corner - 1];
 	vec2 u = toUV( c[k] );
 	if( margin > 0.0 )
 	{
