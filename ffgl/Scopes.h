@@ -42,35 +42,23 @@ class ScopedVAOBinding {
   ScopedVAOBinding& operator=(const ScopedVAOBinding&) = delete;
 };
 
-// Blending of draw buffer 0 on with one equation and factors (ignored by GL_MIN and
-// GL_MAX) for colour and alpha; at scope end the buffer's blending is as it was.
+// Blending on with one equation and factors (ignored by GL_MIN and GL_MAX) for colour and
+// alpha; at scope end blending is off with GL's initial equation and factors again, the
+// state a host hands its context over in.
 class ScopedBlending {
  public:
   ScopedBlending(GLenum equation, GLenum source, GLenum destination) {
-    enabled_ = glIsEnabledi(GL_BLEND, 0);
-    glGetIntegeri_v(GL_BLEND_EQUATION_RGB, 0, &equationRGB_);
-    glGetIntegeri_v(GL_BLEND_EQUATION_ALPHA, 0, &equationAlpha_);
-    glGetIntegeri_v(GL_BLEND_SRC_RGB, 0, &sourceRGB_);
-    glGetIntegeri_v(GL_BLEND_DST_RGB, 0, &destinationRGB_);
-    glGetIntegeri_v(GL_BLEND_SRC_ALPHA, 0, &sourceAlpha_);
-    glGetIntegeri_v(GL_BLEND_DST_ALPHA, 0, &destinationAlpha_);
-    glEnablei(GL_BLEND, 0);
-    glBlendEquationi(0, equation);
-    glBlendFunci(0, source, destination);
+    glEnable(GL_BLEND);
+    glBlendEquation(equation);
+    glBlendFunc(source, destination);
   }
   ~ScopedBlending() {
-    glBlendEquationSeparatei(0, GLenum(equationRGB_), GLenum(equationAlpha_));
-    glBlendFuncSeparatei(0, GLenum(sourceRGB_), GLenum(destinationRGB_), GLenum(sourceAlpha_),
-                         GLenum(destinationAlpha_));
-    if (!enabled_) glDisablei(GL_BLEND, 0);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_BLEND);
   }
   ScopedBlending(const ScopedBlending&) = delete;
   ScopedBlending& operator=(const ScopedBlending&) = delete;
-
- private:
-  GLboolean enabled_ = GL_FALSE;
-  GLint equationRGB_ = 0, equationAlpha_ = 0;
-  GLint sourceRGB_ = 0, destinationRGB_ = 0, sourceAlpha_ = 0, destinationAlpha_ = 0;
 };
 
 class ScopedBufferBinding {

@@ -80,7 +80,8 @@ bool outlineMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, float mar
 	vec2 a = outlineCornerP( p, mode, ext, k, margin ), c = outlineCornerP( p, mode, ext, ( k + 1 ) % n, margin );
 	vec2 shift = paneToP( p, p.side * 2.0 * ext ) - p.pos;
 	vec2 edge = c - a;
-	if( dot( vec2( edge.y, -edge.x ), shift ) <= 0.0 ) return false;
+	// An edge about parallel to the shift has no side face worth a pixel beside it.
+	if( dot( vec2( edge.y, -edge.x ), shift ) <= 1e-3 * length( edge ) * length( shift ) ) return false;
 	// (end of the edge, 1 on the shifted side), counter-clockwise as every triangle of the
 	// layer: the shifted side lies outside the edge.
 	ivec2 end = t % 2 == 0 ? ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 1 ), ivec2( 1, 0 ) )[corner]
@@ -159,12 +160,36 @@ vec4 shadowWhereStrongest( Piece p, int i, vec2 ext, vec4 box, int mode, int N, 
 	return box;
 }
 
-// Corner `corner` (0..2) of triangle t of a strip's mesh, in the picture, with the margin
-// of its piece in `margin`; false where the triangle is not drawn. The mesh is the box
+// Corner k (0..3) of piece `piece` of a strip's mesh in the picture: (start, low side),
+// (end, low side), (end, high side), (start, high side), along the strip's length `along` (0
+// for x, 1 for y in its own units) over the box lo..hi around the strip and its side face.
+vec2 stripCorner( Piece p, vec2 ext, vec2 lo, vec2 hi, int along, int piece, int k )
+{
+	int across = 1 - along;
+	vec2 ln;
+	ln[along] = lo[along] + ( hi[along] - lo[along] ) * float( k == 1 || k == 2 ? piece + 1 : piece ) /
+	                           float( PANE_STRIP_PIECES );
+	ln[across] = k >= 2 ? hi[across] : lo[across];
+	return paneToP( p, ln * 2.0 * ext );
+}
+
+// The lag's margin of piece `piece` of a strip's mesh: the most the lag moves the output near
+// it; 0 for pieces past the ends.
+float stripPieceMargin( Piece p, vec2 ext, vec2 lo, vec2 hi, int along, int piece )
+{
+	if( piece < 0 || piece >= PANE_STRIP_PIECES ) return 0.0;
+	vec2 c0 = stripCorner( p, ext, lo, hi, along, piece, 0 ), c1 = stripCorner( p, ext, lo, hi, along, piece, 1 );
+	vec2 c2 = stripCorner( p, ext, lo, hi, along, piece, 2 ), c3 = stripCorner( p, ext, lo, hi, along, piece, 3 );
+	return lagMargin( vec4( min( min( c0, c1 ), min( c2, c3 ) ), max( max( c0, c1 ), max( c2, c3 ) ) ) );
+}
+
+// Corner `corner` (0..2) of triangle t of a strip's mesh, in the picture, with the largest
+// margin of its piece in `margin`; false where the triangle is not drawn. The mesh is the box
 // around the strip and its side face in the strip's own units, cut across its length into
-// PANE_STRIP_PIECES pieces, each grown on its long sides (and the end pieces at their ends)
-// by the most the lag moves the output near it: lag elsewhere along a long strip does not
-// grow all of it.
+// PANE_STRIP_PIECES pieces. Every cut grows by the larger margin of its two pieces, each piece
+// thus at least by its own on its long sides (and the end pieces at their ends): lag
+// elsewhere along a long strip does not grow all of it, and two pieces meet at the same
+// corners.
 bool stripMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, out vec2 P, out float margin )
 {
 	P = p.pos;
@@ -172,36 +197,39 @@ bool stripMeshPoint( Piece p, int mode, vec2 ext, int t, int corner, out vec2 P,
 	int piece = t / 2;
 	if( piece >= PANE_STRIP_PIECES ) return false;
 	vec2 lo = vec2( -0.5 * 1.01 ) + min( p.side, vec2( 0.0 ) ), hi = vec2( 0.5 * 1.01 ) + max( p.side, vec2( 0.0 ) );
-	// Along the strip's length: x for horizontal strips, y for vertical ones.
-	int along = mode == 2 ? 0 : 1, across = 1 - along;
-	float s0 = lo[along] + ( hi[along] - lo[along] ) * float( piece ) / float( PANE_STRIP_PIECES );
-	float s1 = lo[along] + ( hi[along] - lo[along] ) * float( piece + 1 ) / float( PANE_STRIP_PIECES );
-	// The piece's corners: (start, low side), (end, low side), (end, high side), (start, high side).
-	vec2 c[4];
-	for( int k = 0; k < 4; k++ )
-	{
-		vec2 ln;
-		ln[along] = k == 1 || k == 2 ? s1 : s0;
-		ln[across] = k >= 2 ? hi[across] : lo[across];
-		c[k] = paneToP( p, ln * 2.0 * ext );
-	}
-	margin = lagMargin( vec4( min( min( c[0], c[1] ), min( c[2], c[3] ) ), max( max( c[0], c[1] ), max( c[2], c[3] ) ) ) );
+	int along = mode == 2 ? 0 : 1;
+	float own = stripPieceMargin( p, ext, lo, hi, along, piece );
+	float startCut = max( own, stripPieceMargin( p, ext, lo, hi, along, piece - 1 ) );
+	float endCut = max( own, stripPieceMargin( p, ext, lo, hi, along, piece + 1 ) );
+	margin = max( startCut, endCut );
 	// Counter-clockwise: the corners go round the other way in vertical strips.
 	int k = t % 2 == 0 ? ivec3( 0, 1, 2 )[corner] : ivec3( 0, 2, 3 )[corner];
 	if( along == 1 && corner > 0 ) k = t % 2 == 0 ? ivec2( 2, 1 )[corner - 1] : ivec2( 3, 2 )[corner - 1];
-	vec2 u = toUV( c[k] );
-	if( margin > 0.0 )
+	vec2 u = toUV( stripCorner( p, ext, lo, hi, along, piece, k ) );
+	float cut = k == 1 || k == 2 ? endCut : startCut;
+	if( cut > 0.0 )
 	{
-		// In uv, as the lag moves the output: the long sides move out along the ends, the ends
-		// of the strip along the long sides.
-		vec2 length = normalize( toUV( c[1] ) - toUV( c[0] ) ), width = normalize( toUV( c[3] ) - toUV( c[0] ) );
-		float slide = margin / max( abs( length.x * width.y - length.y * width.x ), 0.1 );
+		// In uv, as the lag moves the output: the long sides move out along the cuts, the
+		// ends of the strip along the long sides.
+		vec2 length = normalize( toUV( stripCorner( p, ext, lo, hi, along, piece, 1 ) ) - toUV( stripCorner( p, ext, lo, hi, along, piece, 0 ) ) );
+		vec2 width = normalize( toUV( stripCorner( p, ext, lo, hi, along, piece, 3 ) ) - toUV( stripCorner( p, ext, lo, hi, along, piece, 0 ) ) );
+		float slide = cut / max( abs( length.x * width.y - length.y * width.x ), 0.1 );
 		u += width * ( k >= 2 ? slide : -slide );
 		if( piece == 0 && ( k == 0 || k == 3 ) ) u -= length * slide;
 		if( piece == PANE_STRIP_PIECES - 1 && ( k == 1 || k == 2 ) ) u += length * slide;
 	}
 	P = toP( u );
 	return true;
+}
+
+// Where cut j (0..PANE_SHADOW_STEPS) between the steps of a shadow's strip over `box` lies.
+float shadowStepX( vec4 box, int j ) { return box.x + ( box.z - box.x ) * float( j ) / float( PANE_SHADOW_STEPS ); }
+
+// The lag's margin of step `step` of a shadow's strip over `box`; 0 for steps past the ends.
+float shadowStepMargin( vec4 box, int step )
+{
+	if( step < 0 || step >= PANE_SHADOW_STEPS ) return 0.0;
+	return lagMargin( vec4( shadowStepX( box, step ), box.y, shadowStepX( box, step + 1 ), box.w ) );
 }
 
 void fxLayerVertex()
@@ -233,18 +261,21 @@ void fxLayerVertex()
 		if( !( Floor > 0.5 && Shadow > 0.0 ) || box.z < box.x || t >= 2 * PANE_SHADOW_STEPS ) return;
 		box = shadowWhereStrongest( p, i, ext, box, mode, N, cols, rows );
 		if( box.z < box.x ) return;
-		// Each step of the strip grows by the most the lag moves the output near it.
+		// Every cut between the strip's steps grows by the larger margin of its two steps, each
+		// step thus at least by the most the lag moves the output near it, and two steps meet
+		// at the same corners.
 		int step = t / 2;
 		ivec2 q = t % 2 == 0 ? ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 0 ), ivec2( 1, 1 ) )[corner]
 		                     : ivec2[3]( ivec2( 0, 0 ), ivec2( 1, 1 ), ivec2( 0, 1 ) )[corner];
-		float x0 = box.x + ( box.z - box.x ) * float( step ) / float( PANE_SHADOW_STEPS );
-		float x1 = box.x + ( box.z - box.x ) * float( step + 1 ) / float( PANE_SHADOW_STEPS );
-		float margin = lagMargin( vec4( x0, box.y, x1, box.w ) );
-		layerPart = vec2( margin, 0.0 );
-		float x = q.x == 0 ? x0 : x1;
-		if( step == 0 && q.x == 0 ) x -= margin * ASPECT();
-		if( step == PANE_SHADOW_STEPS - 1 && q.x == 1 ) x += margin * ASPECT();
-		box.yw += vec2( -margin, margin );
+		float own = shadowStepMargin( box, step );
+		float startCut = max( own, shadowStepMargin( box, step - 1 ) );
+		float endCut = max( own, shadowStepMargin( box, step + 1 ) );
+		layerPart = vec2( max( startCut, endCut ), 0.0 );
+		float cut = q.x == 0 ? startCut : endCut;
+		float x = shadowStepX( box, step + q.x );
+		if( step == 0 && q.x == 0 ) x -= cut * ASPECT();
+		if( step == PANE_SHADOW_STEPS - 1 && q.x == 1 ) x += cut * ASPECT();
+		box.yw += vec2( -cut, cut );
 		P = vec2( x, q.y == 0 ? box.y : box.w );
 	}
 	else
