@@ -1,5 +1,5 @@
-// PaneDrop's main pass drawn from hand-made pane tables and compared pixel by pixel with
-// the same shading worked out on the CPU: where each pane lies, what part of the picture
+// PaneDrop's layer pass and main pass drawn from hand-made pane tables and compared pixel
+// by pixel with the same shading worked out on the CPU: where each pane lies, what part of the picture
 // it shows (whole, its own piece, mirrored, a Voronoi cell), how an edge-on pane is
 // squeezed, the opacity and compositing order, the shadow, the glass looks (frost, rim,
 // streak, tint, edge band, side faces), the cracks before the shatter and the mix.
@@ -28,11 +28,13 @@ constexpr double kAspect = double(kWidth) / kHeight;
 constexpr int kInputWidth = 256, kInputHeight = 128;
 constexpr double kBlue = 0.25;
 
-// Linear filtering weighs texels with a few bits fewer than a float (about 1/256 of a
-// texel step of 1/256 here); the shading adds a few float steps.
-constexpr double kTolerance = 1e-4;
-// Pixels this close to a decision (a pane's outline, its cull circle, a Voronoi edge)
-// may fall either way in float and are not compared.
+// The panes reach the main pass through a half-float layer: each value keeps 11 bits (a
+// step of 4.9e-4 at 0.5 to 1), rounded once per pane blended over it and divided by the
+// rounded alpha; a shadow weaker than 1e-3 may be left out (4.5e-4 at Shadow 1). Linear
+// filtering and the shading add less than 1e-4. Seen: up to 7e-4.
+constexpr double kTolerance = 1e-3;
+// Pixels this close to a decision (a pane's outline, a Voronoi edge) may fall either way
+// in float and are not compared.
 constexpr double kDecision = 1e-3;
 
 struct TablePane {
@@ -132,13 +134,8 @@ class Shading {
         shadow = std::max(shadow, std::exp(-(sx * sx + sy * sy) / (extX * extX * 1.2 + 1e-4)) *
                                       std::exp(-hgt * 4.0) * p.alpha);
       }
+      // What a pane shows is decided here at every pixel, wherever its mesh may reach.
       const double dx = px - p.posX, dy = py - p.posY;
-      // Cells are not culled here: the nearest-seed search alone decides what they show.
-      if (mode != 1) {
-        const double reach = std::max(extX, extY) * 1.5;
-        if (std::abs(std::hypot(dx, dy) - reach) < kDecision) return std::nullopt;
-        if (std::hypot(dx, dy) > reach) continue;
-      }
       const double ca = std::cos(p.ang), sa = std::sin(p.ang);
       const double lx = (ca * dx + sa * dy) / fore, ly = -sa * dx + ca * dy;
       const double lnx = lx / (2 * extX), lny = ly / (2 * extY);
@@ -284,8 +281,8 @@ class MainPass : public gltest::GLTest {
  protected:
   void SetUp() override {
     gltest::GLTest::SetUp();
-    main_ = gltest::EffectProgram(PaneDropShaders().main);
-    ASSERT_NE(main_->id, 0u) << main_->log;
+    passes_ = std::make_unique<PaneDropPasses>();
+    ASSERT_EQ(passes_->Failure(), "");
     std::vector<float> ramp;
     for (int y = 0; y < kInputHeight; ++y)
       for (int x = 0; x < kInputWidth; ++x)
@@ -331,17 +328,14 @@ class MainPass : public gltest::GLTest {
         {"Shadow", scene.shadow},  {"Glass", scene.looks.glass}, {"Tint", scene.looks.tint},
         {"Frost", scene.looks.frost}, {"Thickness", scene.looks.thickness}, {"Volume_3D", scene.volume},
         {"Mix", scene.mix},        {"Motion_Mode", 0},         {"Inertia", 0}};
-    for (const auto& [name, value] : values) SetUniform(*main_, name, float(value));
-    SetUniform(*main_, "time", float(scene.time));
-    SetUniform(*main_, "resolution", float(kWidth), float(kHeight));
-    SetUniform(*main_, "maxUV", 1.0f, 1.0f);
-    SetSampler(*main_, "preTex", 4);
-    SetUniform(*main_, "preTexel", 1.0f / 40, 1.0f / 5);
-    SetSampler(*main_, "maskField", 1);
-    SetUniform(*main_, "fieldTexel", 1.0f / 16, 1.0f / 8);
-    FloatTarget target(kWidth, kHeight);
-    gltest::DrawQuad(*main_, target, {input_->id, mask, 0, 0, pre.id});
-    return target.Read();
+    Settings settings;
+    for (const auto& [name, value] : values) settings[name] = float(value);
+    FrameInputs inputs;
+    inputs.input = input_->id;
+    inputs.mask = mask;
+    const float time = float(scene.time);
+    const auto layers = passes_->Layers(pre.id, settings, time, {kWidth, kHeight}, inputs);
+    return passes_->Main(pre.id, *layers, settings, time, {kWidth, kHeight}, inputs);
   }
 
   // Every pixel of the scene against the CPU shading; returns how many were compared.
@@ -366,7 +360,7 @@ class MainPass : public gltest::GLTest {
     return compared;
   }
 
-  std::unique_ptr<Program> main_;
+  std::unique_ptr<PaneDropPasses> passes_;
   std::unique_ptr<FloatTexture> input_;
   std::unique_ptr<pane_motion::GpuHashes> hashes_;
   Jitter jitter_;
@@ -450,7 +444,7 @@ TEST_F(MainPass, VolumeShadingActsOnlyWhereTheFieldHasASubject) {
 TEST_F(MainPass, PanesCastASoftShadowOnTheFloor) {
   std::vector<TablePane> panes = Mirrors();
   panes[0].posY = 0.12;  // low: a dark shadow; the others higher up, fainter
-  Check({"shadow of every pane, before culling", 0, 4, 0, 1, 1, 0.22, 1, 0.5, panes});
+  Check({"shadow of every pane", 0, 4, 0, 1, 1, 0.22, 1, 0.5, panes});
 }
 
 TEST_F(MainPass, StripsShowTheirOwnPieceOfThePicture) {

@@ -25,6 +25,9 @@ using Pixel = std::array<float, 4>;
 
 // An 8-bit input value carried through a few float operations into a float target.
 constexpr float kExact = 1e-5f;
+// The same through the panes' half-float layer, which keeps 11 bits of each value (a step
+// of 4.9e-4 at 0.5 to 1): a quarter of an 8-bit step.
+constexpr float kThroughLayer = 1e-3f;
 
 // Only the pane's own picture: no glass looks, no shadow, no inertial lag.
 const Settings kPlain = {{"Glass", "0"}, {"Tint", "0"},   {"Frost", "0"},
@@ -254,7 +257,7 @@ TEST_F(PaneDropRender, StripsAtTheStartOfACycleShowTheirPieceOfThePicture) {
       const Pixel in = InputAt(input, x, y);
       ExpectPixelNear(frame.At(x, y),
                       {in[0] * weight * weight, in[1] * weight * weight, in[2] * weight * weight, weight},
-                      kExact, x, y);
+                      kThroughLayer, x, y);
       // Near both ends the strip still covers its own place: the starting tilt is slight.
       for (double along : {0.15, 0.85}) {
         const uint32_t ex = horizontal ? uint32_t(along * c.size.width) : x;

@@ -1,0 +1,125 @@
+#include "PaneDropShaders.h"
+
+#include <algorithm>
+#include <regex>
+
+#include "EffectParameters.h"
+#include "PICT_PaneDrop.h"
+
+namespace {
+
+constexpr int kPanes = 40;  // instances of the layer pass: the table's columns
+
+// The value of `#define NAME value` in the effect body.
+int BodyDefine(const std::string& body, const char* name) {
+  std::smatch match;
+  const std::regex define("#define " + std::string(name) + " (\\d+)\n");
+  if (!std::regex_search(body, match, define)) {
+    ADD_FAILURE() << "the effect body defines no " << name;
+    return 0;
+  }
+  return std::stoi(match[1]);
+}
+
+std::vector<GLuint> Units(const FrameInputs& inputs, GLuint table) {
+  std::vector<GLuint> textures(16, 0);
+  textures[0] = inputs.input;
+  textures[1] = inputs.mask;
+  textures[3] = inputs.motion;
+  textures[4] = table;
+  textures[5] = inputs.physics;
+  textures[6] = inputs.reveal;
+  textures[15] = inputs.inertia;
+  return textures;
+}
+
+}  // namespace
+
+fx::EffectShaders PaneDropShaders() { return fx::AssembleEffectShaders(PaneDropBody(), PaneDropSwitches()); }
+
+void SendPaneDropFrame(const gltest::Program& program, const Settings& settings, float time,
+                       std::array<int, 2> frame, std::array<int, 2> field) {
+  for (const auto& [name, value] : settings) gltest::SetUniform(program, name.c_str(), value);
+  gltest::SetUniform(program, "time", time);
+  gltest::SetUniform(program, "resolution", float(frame[0]), float(frame[1]));
+  gltest::SetUniform(program, "maxUV", 1.f, 1.f);
+  gltest::SetUniform(program, "fieldTexel", 1.f / field[0], 1.f / field[1]);
+  gltest::SetUniform(program, "preTexel", 1.f / 40, 1.f / 5);
+  gltest::SetUniform(program, "fxLayerOrigin", 0.f, 0.f);
+  for (const auto& [name, unit] :
+       {std::pair{"inputTexture", 0}, {"maskField", 1}, {"motionField", 3}, {"preTex", 4},
+        {"physField", 5}, {"revealField", 6}, {"layerTex", 7}, {"layerMaxTex", 13},
+        {"inertiaField", 15}})
+    gltest::SetSampler(program, name, unit);
+}
+
+LayerVertices PaneDropLayerVertices() {
+  // The layer's vertex stage numbers a pane's triangles: a falling pane's or strip's fan of
+  // PANE_MESH_STEPS^2 triangles per corner, then beside each edge its side face of
+  // 2 PANE_MESH_STEPS; a shatter cell's nine parts of 10; a shadow strip's 2 per step.
+  const std::string body = PaneDropBody();
+  const int corners = BodyDefine(body, "PANE_MAX_CORNERS");
+  const int steps = BodyDefine(body, "PANE_MESH_STEPS");
+  const int shadowSteps = BodyDefine(body, "PANE_SHADOW_STEPS");
+  const int paneTriangles = std::max(corners * steps * steps + corners * 2 * steps, 9 * 10);
+  return {3 * paneTriangles, 3 * 2 * shadowSteps};
+}
+
+PaneLayers::PaneLayers(std::array<int, 2> frame)
+    : colour(frame[0], frame[1], GL_RGBA16F), maxima(frame[0], frame[1], GL_R16F) {}
+
+PaneDropPasses::PaneDropPasses(const std::string& defines) {
+  const fx::EffectShaders shaders = PaneDropShaders();
+  pre_ = gltest::EffectProgram(shaders.pre);
+  layer_ = gltest::EffectProgram(defines + shaders.layerVertex, defines + shaders.layerFragment);
+  main_ = gltest::EffectProgram(defines + shaders.main);
+}
+
+std::string PaneDropPasses::Failure() const {
+  for (const auto* program : {pre_.get(), layer_.get(), main_.get()})
+    if (program->id == 0) return program->log;
+  return "";
+}
+
+std::unique_ptr<gltest::FloatTarget> PaneDropPasses::Table(const Settings& settings, float time,
+                                                           std::array<int, 2> frame,
+                                                           const FrameInputs& inputs) const {
+  auto table = std::make_unique<gltest::FloatTarget>(kPanes, 5);
+  SendPaneDropFrame(*pre_, settings, time, frame, inputs.field);
+  gltest::DrawQuad(*pre_, *table, Units(inputs, 0));
+  return table;
+}
+
+std::unique_ptr<PaneLayers> PaneDropPasses::Layers(GLuint table, const Settings& settings, float time,
+                                                   std::array<int, 2> frame,
+                                                   const FrameInputs& inputs) const {
+  auto layers = std::make_unique<PaneLayers>(frame);
+  const LayerVertices vertices = PaneDropLayerVertices();
+  SendPaneDropFrame(*layer_, settings, time, frame, inputs.field);
+  gltest::SetUniform(*layer_, "fxLayerMax", 0.f);
+  gltest::DrawInstances(*layer_, layers->colour, Units(inputs, table), vertices.colour, kPanes,
+                        {true, GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+  gltest::SetUniform(*layer_, "fxLayerMax", 1.f);
+  gltest::DrawInstances(*layer_, layers->maxima, Units(inputs, table), vertices.maxima, kPanes,
+                        {true, GL_MAX, GL_ONE, GL_ONE});
+  return layers;
+}
+
+std::vector<float> PaneDropPasses::Main(GLuint table, const PaneLayers& layers, const Settings& settings,
+                                        float time, std::array<int, 2> frame,
+                                        const FrameInputs& inputs) const {
+  SendPaneDropFrame(*main_, settings, time, frame, inputs.field);
+  std::vector<GLuint> textures = Units(inputs, table);
+  textures[7] = layers.colour.texture.id;
+  textures[13] = layers.maxima.texture.id;
+  gltest::FloatTarget target(frame[0], frame[1]);
+  gltest::DrawQuad(*main_, target, textures);
+  return target.Read();
+}
+
+std::vector<float> PaneDropPasses::Frame(const Settings& settings, float time, std::array<int, 2> frame,
+                                         const FrameInputs& inputs) const {
+  const auto table = Table(settings, time, frame, inputs);
+  const auto layers = Layers(table->texture.id, settings, time, frame, inputs);
+  return Main(table->texture.id, *layers, settings, time, frame, inputs);
+}
