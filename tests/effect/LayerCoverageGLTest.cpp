@@ -4,9 +4,10 @@
 // knows nothing of meshes, worked out on the CPU from the table read back: a falling pane
 // or a strip shows where the pixel lies inside its outline or, with thickness, inside its
 // side face's back outline; a shatter cell where its seed wins the search over the 3 x 3
-// grid cells around the point carried home; a shadow where it is at least the strength the
-// effect leaves out below. No pixel a pane shows may be missing from its mesh, no mesh may
-// cover a pixel twice, and a shatter cell's mesh covers exactly what the cell shows.
+// grid cells around the point carried home. No pixel a pane shows may be missing from the
+// layer, none may be shown twice or where its pane does not show, and the maxima layer
+// holds the strongest of the panes' shadows wherever that is at least the strength the
+// effect leaves out below.
 #include "EffectParameters.h"
 #include "GLTestSupport.h"
 #include "PaneDropShaders.h"
@@ -105,7 +106,7 @@ class Model {
   std::optional<bool> Shows(int i, int x, int y) const {
     const TablePane& p = panes_[size_t(i)];
     if (!Drawn(i)) return false;
-    if (mode_ == 1 && Phase() < 0.25) return false;  // the unbroken picture cracks instead
+    if (Unbroken()) return false;
     const auto [px, py] = EffectPoint(x, y);
     const auto [lx, ly] = Local(p, px, py);
     if (mode_ == 1) {
@@ -127,20 +128,27 @@ class Model {
     return back > 0;
   }
 
-  // Whether pane i's shadow at pixel (x, y) is strong enough to be drawn; nothing near
-  // that strength.
-  std::optional<bool> Shadowed(int i, int x, int y) const {
-    const TablePane& p = panes_[size_t(i)];
-    if (!Drawn(i) || settings_.at("Floor") < 0.5f || settings_.at("Shadow") <= 0) return false;
+  // The strongest of the panes' shadows at pixel (x, y).
+  double Shadow(int x, int y) const {
+    if (settings_.at("Floor") < 0.5f || settings_.at("Shadow") <= 0) return 0;
     const auto [px, py] = EffectPoint(x, y);
     const double fy = Lit(0.035);
-    const double extX = Extent(p)[0];
-    const double sx = px - p.posX, sy = (py - fy) * 6.0;
-    const double shadow = std::exp(-(sx * sx + sy * sy) / (extX * extX * Lit(1.2) + Lit(1e-4))) *
-                          std::exp(-std::max(p.posY - fy, 0.0) * 4.0) * p.alpha;
-    if (std::abs(shadow / kShadowFloor - 1) < 0.01) return std::nullopt;
-    return shadow > kShadowFloor;
+    double strongest = 0;
+    for (int i = 0; i < count_; ++i) {
+      const TablePane& p = panes_[size_t(i)];
+      if (!Drawn(i)) continue;
+      const double extX = Extent(p)[0];
+      const double sx = px - p.posX, sy = (py - fy) * 6.0;
+      strongest = std::max(strongest, std::exp(-(sx * sx + sy * sy) / (extX * extX * Lit(1.2) + Lit(1e-4))) *
+                                          std::exp(-std::max(p.posY - fy, 0.0) * 4.0) * p.alpha);
+    }
+    return strongest;
   }
+
+  int Mode() const { return mode_; }
+  // Whether the cells are still whole and draw nothing (the picture cracks instead).
+  bool Unbroken() const { return mode_ == 1 && Phase() < 0.25; }
+  void Set(double time, bool lag) { time_ = time, lag_ = lag; }
 
  private:
   double Phase() const {
@@ -217,7 +225,6 @@ class Model {
     return winner;
   }
 
-  friend class LayerCoverage;
   const Settings& settings_;
   const std::vector<TablePane>& panes_;
   int count_, mode_;
@@ -263,20 +270,21 @@ class LayerCoverage : public gltest::GLTest {
     return inputs;
   }
 
-  // How many fragments the meshes of panes 0 .. instances - 1 put on each pixel, in the
-  // colour layer (maxima: false) or the maxima layer.
-  std::vector<float> Fragments(GLuint table, const Settings& settings, float time, bool lag, bool maxima,
+  // How many fragments the layer program keeps of panes 0 .. instances - 1 at each pixel
+  // of the colour layer.
+  std::vector<float> Fragments(GLuint table, const Settings& settings, float time, bool lag,
                                int instances) const {
-    SendPaneDropFrame(*counting_, settings, time, {kWidth, kHeight}, {kField, kField / 2});
-    gltest::SetUniform(*counting_, "fxLayerMax", maxima ? 1.f : 0.f);
     const FrameInputs inputs = Inputs(lag);
+    SendLayerFrame(*counting_, settings, time, {kWidth, kHeight}, inputs);
+    gltest::SetUniform(*counting_, "fxLayerMax", 0.f);
+    const auto reach = passes_->LagReach(settings, inputs);
     std::vector<GLuint> textures(16, 0);
     textures[0] = inputs.input;
     textures[4] = table;
+    textures[14] = reach ? reach->texture.id : 0;
     textures[15] = inputs.inertia;
-    const LayerVertices vertices = PaneDropLayerVertices();
     FloatTarget target(kWidth, kHeight);
-    gltest::DrawInstances(*counting_, target, textures, maxima ? vertices.maxima : vertices.colour, instances,
+    gltest::DrawInstances(*counting_, target, textures, PaneDropLayerVertices().colour, instances,
                           {true, GL_FUNC_ADD, GL_ONE, GL_ONE});
     std::vector<float> counts = target.Read();
     for (size_t k = 0; k < counts.size() / 4; ++k) counts[k] = counts[k * 4];
@@ -300,49 +308,61 @@ class LayerCoverage : public gltest::GLTest {
     }
     const FloatTexture table(40, 5, WritePanes(panes));
     Model model(settings, panes);
-    model.time_ = c.time;
-    model.lag_ = c.lag;
+    model.Set(c.time, c.lag);
 
-    int shown = 0, compared = 0, considered = 0, shadowed = 0;
-    for (const bool maxima : {false, true}) {
-      std::vector<float> before(size_t(kWidth) * kHeight, 0.f);
-      for (int i = 0; i < model.Count(); ++i) {
-        const std::vector<float> after = Fragments(table.id, settings, c.time, c.lag, maxima, i + 1);
-        int missing = 0, twice = 0, beyond = 0;
-        std::string example;
-        for (int y = 0; y < kHeight; ++y)
-          for (int x = 0; x < kWidth; ++x) {
-            const size_t k = size_t(y * kWidth + x);
-            const float fragments = after[k] - before[k];
-            twice += fragments > 1.5f;
-            if (!model.Drawn(i)) {
-              beyond += fragments > 0.5f;  // a pane that shows nothing draws nothing
-              continue;
-            }
-            const auto expected = maxima ? model.Shadowed(i, x, y) : model.Shows(i, x, y);
-            ++considered;
-            if (!expected) continue;
-            ++compared;
-            (maxima ? shadowed : shown) += *expected;
-            const bool isMissing = *expected && fragments < 0.5f;
-            // A shatter cell's mesh is what it shows; other meshes may hold more.
-            const bool isBeyond = !maxima && model.mode_ == 1 && !*expected && fragments > 0.5f;
-            if ((isMissing || isBeyond) && example.empty())
-              example = " (first at " + std::to_string(x) + "," + std::to_string(y) + ")";
-            missing += isMissing;
-            beyond += isBeyond;
-          }
-        const char* layer = maxima ? "shadow strip" : "mesh";
-        EXPECT_EQ(missing, 0) << "pane " << i << ": pixels it shows outside its " << layer << example;
-        EXPECT_EQ(beyond, 0) << "pane " << i << ": pixels its " << layer << " holds that it does not show" << example;
-        if (!maxima) EXPECT_EQ(twice, 0) << "pane " << i << ": pixels its mesh covers twice";
-        before = after;
-      }
+    int shown = 0, compared = 0, considered = 0;
+    std::vector<float> before(size_t(kWidth) * kHeight, 0.f);
+    for (int i = 0; i < model.Count(); ++i) {
+      const std::vector<float> after = Fragments(table.id, settings, c.time, c.lag, i + 1);
+      int missing = 0, twice = 0, beyond = 0;
+      std::string example;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const size_t k = size_t(y * kWidth + x);
+          const float fragments = after[k] - before[k];
+          twice += fragments > 1.5f;
+          const auto expected = model.Shows(i, x, y);
+          considered += model.Drawn(i);
+          if (!expected) continue;
+          compared += model.Drawn(i);
+          shown += *expected;
+          const bool isMissing = *expected && fragments < 0.5f, isBeyond = !*expected && fragments > 0.5f;
+          if ((isMissing || isBeyond) && example.empty())
+            example = " (first at " + std::to_string(x) + "," + std::to_string(y) + ")";
+          missing += isMissing;
+          beyond += isBeyond;
+        }
+      EXPECT_EQ(missing, 0) << "pane " << i << ": pixels it shows left out of the layer" << example;
+      EXPECT_EQ(beyond, 0) << "pane " << i << ": pixels it does not show in the layer" << example;
+      EXPECT_EQ(twice, 0) << "pane " << i << ": pixels it shows twice";
+      before = after;
     }
     EXPECT_GT(compared, considered * 0.98) << "too many pixels on a decision";
-    EXPECT_GT(shown, kWidth * kHeight / 20) << "the panes show too little to tell";
-    if (settings["Floor"] > 0.5f && settings["Shadow"] > 0 && !(model.mode_ == 1 && model.Phase() < 0.25))
+    if (!model.Unbroken()) {
+      EXPECT_GT(shown, kWidth * kHeight / 20) << "the panes show too little to tell";
+    }
+
+    // The strongest shadow, through a half-float layer (11 bits: 1e-3 of the value).
+    const auto layers = passes_->Layers(table.id, settings, c.time, {kWidth, kHeight}, inputs);
+    const std::vector<float> maxima = layers->maxima.Read();
+    int shadowed = 0, wrong = 0;
+    std::string example;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const double strongest = model.Shadow(x, y), drawn = maxima[size_t(y * kWidth + x) * 4];
+        const bool strong = strongest > kShadowFloor * 1.01;
+        shadowed += strong;
+        const bool right = strong ? std::abs(drawn - strongest) <= 1e-3 * strongest + 1e-5
+                                  : drawn <= strongest * (1 + 1e-3) + 1e-5;
+        if (!right && example.empty())
+          example = " (first at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(drawn) +
+                    " for " + std::to_string(strongest) + ")";
+        wrong += !right;
+      }
+    EXPECT_EQ(wrong, 0) << "pixels whose strongest shadow the maxima layer does not hold" << example;
+    if (settings["Floor"] > 0.5f && settings["Shadow"] > 0) {
       EXPECT_GT(shadowed, 0) << "no shadow to tell";
+    }
   }
 
   std::unique_ptr<PaneDropPasses> passes_;

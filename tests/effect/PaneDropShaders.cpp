@@ -5,10 +5,15 @@
 
 #include "EffectParameters.h"
 #include "PICT_PaneDrop.h"
+#include "shaders/FullScreen.h"
+#include "shaders/LagReach.h"
 
 namespace {
 
 constexpr int kPanes = 40;  // instances of the layer pass: the table's columns
+// Blocks across and up of the lag's reach, as the engine has them; any number gives the
+// layer program a reach that holds.
+constexpr int kReachColumns = 16, kReachRows = 9;
 
 // The value of `#define NAME value` in the effect body.
 int BodyDefine(const std::string& body, const char* name) {
@@ -19,6 +24,12 @@ int BodyDefine(const std::string& body, const char* name) {
     return 0;
   }
   return std::stoi(match[1]);
+}
+
+// Whether the picture rides the body, so that the layer pass first works out the lag's reach.
+bool Lagging(const Settings& settings, const FrameInputs& inputs) {
+  const auto inertia = settings.find("Inertia");
+  return inputs.inertia != 0 && inertia != settings.end() && inertia->second > 0;
 }
 
 std::vector<GLuint> Units(const FrameInputs& inputs, GLuint table) {
@@ -55,14 +66,12 @@ void SendPaneDropFrame(const gltest::Program& program, const Settings& settings,
 
 LayerVertices PaneDropLayerVertices() {
   // The layer's vertex stage numbers a pane's triangles: a falling pane's or strip's fan of
-  // PANE_MESH_STEPS^2 triangles per corner, then beside each edge its side face of
-  // 2 PANE_MESH_STEPS; a shatter cell's nine parts of 10; a shadow strip's 2 per step.
+  // one triangle per corner, then beside each edge its side face of two; a shatter cell's
+  // nine parts of 10; a shadow strip's 2 per step.
   const std::string body = PaneDropBody();
   const int corners = BodyDefine(body, "PANE_MAX_CORNERS");
-  const int steps = BodyDefine(body, "PANE_MESH_STEPS");
   const int shadowSteps = BodyDefine(body, "PANE_SHADOW_STEPS");
-  const int paneTriangles = std::max(corners * steps * steps + corners * 2 * steps, 9 * 10);
-  return {3 * paneTriangles, 3 * 2 * shadowSteps};
+  return {3 * std::max(corners + 2 * corners, 9 * 10), 3 * 2 * shadowSteps};
 }
 
 PaneLayers::PaneLayers(std::array<int, 2> frame)
@@ -73,10 +82,11 @@ PaneDropPasses::PaneDropPasses(const std::string& defines) {
   pre_ = gltest::EffectProgram(shaders.pre);
   layer_ = gltest::EffectProgram(defines + shaders.layerVertex, defines + shaders.layerFragment);
   main_ = gltest::EffectProgram(defines + shaders.main);
+  reach_ = std::make_unique<gltest::Program>(kFullScreenVS, kLagReachFS);
 }
 
 std::string PaneDropPasses::Failure() const {
-  for (const auto* program : {pre_.get(), layer_.get(), main_.get()})
+  for (const auto* program : {pre_.get(), layer_.get(), main_.get(), reach_.get()})
     if (program->id == 0) return program->log;
   return "";
 }
@@ -95,14 +105,33 @@ std::unique_ptr<PaneLayers> PaneDropPasses::Layers(GLuint table, const Settings&
                                                    const FrameInputs& inputs) const {
   auto layers = std::make_unique<PaneLayers>(frame);
   const LayerVertices vertices = PaneDropLayerVertices();
-  SendPaneDropFrame(*layer_, settings, time, frame, inputs.field);
+  const auto reach = LagReach(settings, inputs);
+  std::vector<GLuint> textures = Units(inputs, table);
+  textures[14] = reach ? reach->texture.id : 0;
+  SendLayerFrame(*layer_, settings, time, frame, inputs);
   gltest::SetUniform(*layer_, "fxLayerMax", 0.f);
-  gltest::DrawInstances(*layer_, layers->colour, Units(inputs, table), vertices.colour, kPanes,
+  gltest::DrawInstances(*layer_, layers->colour, textures, vertices.colour, kPanes,
                         {true, GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
   gltest::SetUniform(*layer_, "fxLayerMax", 1.f);
-  gltest::DrawInstances(*layer_, layers->maxima, Units(inputs, table), vertices.maxima, kPanes,
+  gltest::DrawInstances(*layer_, layers->maxima, textures, vertices.maxima, kPanes,
                         {true, GL_MAX, GL_ONE, GL_ONE});
   return layers;
+}
+
+std::unique_ptr<gltest::FloatTarget> PaneDropPasses::LagReach(const Settings& settings,
+                                                              const FrameInputs& inputs) const {
+  if (!Lagging(settings, inputs)) return nullptr;
+  auto reach = std::make_unique<gltest::FloatTarget>(kReachColumns, kReachRows, GL_R16F);
+  gltest::SetSampler(*reach_, "inertiaField", 0);
+  glProgramUniform2i(reach_->id, glGetUniformLocation(reach_->id, "blocks"), kReachColumns, kReachRows);
+  gltest::DrawQuad(*reach_, *reach, {inputs.inertia});
+  return reach;
+}
+
+void SendLayerFrame(const gltest::Program& program, const Settings& settings, float time,
+                    std::array<int, 2> frame, const FrameInputs& inputs) {
+  SendPaneDropFrame(program, settings, time, frame, inputs.field);
+  gltest::SetSampler(program, "lagReach", 14);
 }
 
 std::vector<float> PaneDropPasses::Main(GLuint table, const PaneLayers& layers, const Settings& settings,

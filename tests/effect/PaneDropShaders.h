@@ -70,9 +70,10 @@ class PaneDropPasses {
   // The pre pass: the 40 x 5 pane table.
   std::unique_ptr<gltest::FloatTarget> Table(const Settings& settings, float time,
                                              std::array<int, 2> frame, const FrameInputs& inputs) const;
-  // The layer pass over `table`: the colour layer with fxLayerMax 0, blended premultiplied
-  // over, then the maxima layer with fxLayerMax 1 and GL_MAX, each drawn as 40 instances
-  // of the effect's vertex counts from a vertex array without attributes.
+  // The layer pass over `table`: the lag's reach where the picture rides the body (on unit
+  // 14), then the colour layer with fxLayerMax 0, blended premultiplied over, and the
+  // maxima layer with fxLayerMax 1 and GL_MAX, each drawn as 40 instances of the effect's
+  // vertex counts from a vertex array without attributes.
   std::unique_ptr<PaneLayers> Layers(GLuint table, const Settings& settings, float time,
                                      std::array<int, 2> frame, const FrameInputs& inputs) const;
   // The main program over `table` and `layers`: the frame's pixels, RGBA, rows bottom-up.
@@ -82,12 +83,17 @@ class PaneDropPasses {
   std::vector<float> Frame(const Settings& settings, float time, std::array<int, 2> frame,
                            const FrameInputs& inputs) const;
 
-  const gltest::Program& LayerProgram() const { return *layer_; }
-  const gltest::Program& MainProgram() const { return *main_; }
+  // The lag's reach by blocks of the frame, which the layer program reads as `lagReach`;
+  // null where the picture does not ride the body.
+  std::unique_ptr<gltest::FloatTarget> LagReach(const Settings& settings, const FrameInputs& inputs) const;
 
  private:
-  std::unique_ptr<gltest::Program> pre_, layer_, main_;
+  std::unique_ptr<gltest::Program> pre_, layer_, main_, reach_;
 };
+
+// SendPaneDropFrame for a layer program, with `lagReach` on its unit.
+void SendLayerFrame(const gltest::Program& program, const Settings& settings, float time,
+                    std::array<int, 2> frame, const FrameInputs& inputs);
 
 // Vertices of each pane's instance in the colour layer and in the maxima layer, as the
 // effect draws them for its mesh constants.
