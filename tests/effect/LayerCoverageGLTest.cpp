@@ -71,16 +71,11 @@ std::vector<float> WritePanes(const std::vector<TablePane>& panes) {
   return table;
 }
 
-// What a table case changes after the pre pass: pane `pane` turned edge-on.
-struct EdgeOn {
-  int pane = -1;
-};
-
 struct Case {
   std::string what;
   Settings changes;
   float time;
-  EdgeOn edgeOn = {};
+  int edgeOn = -1;   // a pane turned edge-on in the pre pass's table, or none
   bool lag = false;  // the picture rides a body whose displacement varies over the frame
 };
 
@@ -300,8 +295,8 @@ class LayerCoverage : public gltest::GLTest {
     for (const auto& [name, value] : c.changes) settings[name] = value;
     const FrameInputs inputs = Inputs(c.lag);
     std::vector<TablePane> panes = ReadPanes(passes_->Table(settings, c.time, {kWidth, kHeight}, inputs)->Read());
-    if (c.edgeOn.pane >= 0) {
-      TablePane& p = panes[size_t(c.edgeOn.pane)];
+    if (c.edgeOn >= 0) {
+      TablePane& p = panes[size_t(c.edgeOn)];
       p.flip = 1.5707963;
       const auto derived = pane_motion::DerivedRows(p.ang, p.flip, p.sd, settings["Thickness"]);
       p.flipCos = derived[2], p.sideX = derived[3], p.sideY = derived[4];
@@ -381,7 +376,7 @@ TEST_F(LayerCoverage, FallingPanesMeshesHoldTheirOutlineAndSideFace) {
         changes["Content"] = count > 20 ? 1.f : 0.f;
         std::ostringstream what;
         what << "Count " << count << ", Thickness " << thickness << ", time " << time;
-        Check({what.str(), changes, time, {0}});  // pane 0 turned edge-on
+        Check({what.str(), changes, time, 0});
       }
 }
 
@@ -393,8 +388,8 @@ TEST_F(LayerCoverage, StripMeshesHoldTheStripAndItsSideFace) {
                                   {"Spin", 3},    {"Tilt_3D", 1}};
         std::ostringstream what;
         what << (mode == 2 ? "Slices H" : "Slices V") << ", Count " << count << ", Thickness " << thickness;
-        Check({what.str() + ", at home", changes, 0.0f, {1}});
-        Check({what.str() + ", falling", changes, 2.1f, {1}});
+        Check({what.str() + ", at home", changes, 0.0f, 1});
+        Check({what.str() + ", falling", changes, 2.1f, 1});
       }
 }
 
@@ -406,16 +401,16 @@ TEST_F(LayerCoverage, ShatterCellMeshesAreExactlyTheCellsTheSeedSearchGives) {
       const Settings changes = {{"Mode", 1}, {"Count", count}, {"Spin", 3}, {"Tilt_3D", 1}, {"Thickness", 1}};
       std::ostringstream what;
       what << "Count " << count << ", time " << time;
-      Check({what.str(), changes, time, {time > 1 ? 2 : -1}});
+      Check({what.str(), changes, time, time > 1 ? 2 : -1});
     }
   Check({"before the break", {{"Mode", 1}, {"Count", 12}}, 0.3f});
 }
 
 TEST_F(LayerCoverage, MeshesFollowThePictureRidingTheBody) {
   // The lag moves what every pane shows by up to 0.04 of the picture, more on the right.
-  Check({"falling mirrors", {{"Count", 12}, {"Thickness", 1}}, 1.9f, {}, true});
-  Check({"shatter", {{"Mode", 1}, {"Count", 23}}, 1.1f, {}, true});
-  Check({"vertical strips", {{"Mode", 3}, {"Count", 7}, {"Thickness", 1}}, 1.6f, {}, true});
+  Check({"falling mirrors", {{"Count", 12}, {"Thickness", 1}}, 1.9f, -1, true});
+  Check({"shatter", {{"Mode", 1}, {"Count", 23}}, 1.1f, -1, true});
+  Check({"vertical strips", {{"Mode", 3}, {"Count", 7}, {"Thickness", 1}}, 1.6f, -1, true});
 }
 
 }  // namespace

@@ -350,7 +350,8 @@ TEST_F(PaneDropRender, PanesPastCountNeverDraw) {
   int checked = 0;
   for (double time = 0.5; time < 30 && checked < 3; time += 0.5) {
     const std::vector<pane_motion::Pane> panes = Panes(params, time, size);
-    // Outside these discs panes 0 to 3 cannot draw (their cull radius, and some room).
+    // Outside these discs panes 0 to 3 cannot draw (their outline and side face reach less
+    // than 1.5 sizes from the centre, and some room).
     auto nearShownPane = [&](double px, double py) {
       for (int i = 0; i < 4; ++i) {
         const double reach = 0.22 * panes[i].scale * 1.5 + 0.02;

@@ -64,6 +64,12 @@ void SendPaneDropFrame(const gltest::Program& program, const Settings& settings,
     gltest::SetSampler(program, name, unit);
 }
 
+void SendLayerFrame(const gltest::Program& program, const Settings& settings, float time,
+                    std::array<int, 2> frame, const FrameInputs& inputs) {
+  SendPaneDropFrame(program, settings, time, frame, inputs.field);
+  gltest::SetSampler(program, "lagReach", 14);
+}
+
 LayerVertices PaneDropLayerVertices() {
   // The layer's vertex stage numbers a pane's triangles: a falling pane's or strip's fan of
   // one triangle per corner, then beside each edge its side face of two; a shatter cell's
@@ -126,12 +132,6 @@ std::unique_ptr<gltest::FloatTarget> PaneDropPasses::LagReach(const Settings& se
   glProgramUniform2i(reach_->id, glGetUniformLocation(reach_->id, "blocks"), kReachColumns, kReachRows);
   gltest::DrawQuad(*reach_, *reach, {inputs.inertia});
   return reach;
-}
-
-void SendLayerFrame(const gltest::Program& program, const Settings& settings, float time,
-                    std::array<int, 2> frame, const FrameInputs& inputs) {
-  SendPaneDropFrame(program, settings, time, frame, inputs.field);
-  gltest::SetSampler(program, "lagReach", 14);
 }
 
 std::vector<float> PaneDropPasses::Main(GLuint table, const PaneLayers& layers, const Settings& settings,
