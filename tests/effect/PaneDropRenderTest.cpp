@@ -295,6 +295,49 @@ TEST_F(PaneDropRender, StripsCoverTheFrameDrawnWhateverSizeWasAnnounced) {
 // A green picture in a texture padded with magenta and wrapped with GL_REPEAT, drawn
 // larger, as large and smaller than it is: filtering across any edge of the picture would
 // bring in red.
+// The host may draw the frame at an origin inside its framebuffer: the panes are drawn into
+// layers of the frame's own size and read back at the main pass's pixel, so the frame is
+// the one drawn at the framebuffer's corner (without frost, whose grain follows the
+// framebuffer's pixels), and nothing outside the viewport changes.
+TEST_F(PaneDropRender, AFrameDrawnAtAnOriginIsTheFrameDrawnAtTheCorner) {
+  protocol_test::MainContext();
+  const host::Size size{64, 36};
+  const std::array<int, 4> viewport = {8, 5, int(size.width), int(size.height)};
+  const host::Image input = protocol_test::Gradient(size);
+  for (const char* mode : {"Falling Mirrors", "Shatter", "Slices H"}) {
+    SCOPED_TRACE(mode);
+    const Settings settings = {{"Mode", mode}, {"Frost", "0"}, {"Inertia", "0"}, {"Shadow", "1"}};
+    const Frame corner = Render(input, settings, 2.3);
+    host::Instance instance(*plugin_, size);
+    for (const auto& [name, value] : settings) instance.Set(name, value);
+    instance.SetTime(2.3);
+    host::InputTexture texture;
+    texture.Upload(input);
+    const host::Size framebuffer{size.width + 12, size.height + 9};
+    protocol_test::FloatTarget target(framebuffer);
+    target.Fill({0.25f, 0.5f, 0.75f, 1.f});
+    ASSERT_EQ(target.Process(*plugin_, instance.Handle(), texture, viewport), FF_SUCCESS);
+    texture.Release();
+    instance.Close();
+    int outsideChanged = 0;
+    double worst = 0;
+    for (uint32_t y = 0; y < framebuffer.height; ++y)
+      for (uint32_t x = 0; x < framebuffer.width; ++x) {
+        const Pixel pixel = target.Pixel(x, y);
+        const bool inside = int(x) >= viewport[0] && int(x) < viewport[0] + viewport[2] &&
+                            int(y) >= viewport[1] && int(y) < viewport[1] + viewport[3];
+        if (!inside) {
+          outsideChanged += pixel != Pixel{0.25f, 0.5f, 0.75f, 1.f};
+          continue;
+        }
+        const Pixel expected = corner.At(x - uint32_t(viewport[0]), y - uint32_t(viewport[1]));
+        for (int c = 0; c < 4; ++c) worst = std::max(worst, double(std::abs(pixel[c] - expected[c])));
+      }
+    EXPECT_EQ(outsideChanged, 0);
+    EXPECT_LE(worst, kExact);
+  }
+}
+
 TEST_F(PaneDropRender, EdgesShowOnlyThePicture) {
   protocol_test::MainContext();
   host::Image green(16, 9);
