@@ -1,13 +1,14 @@
-// The layer pass's meshes hold everything a pane shows. Each pane's mesh is drawn alone
-// (the layer's own vertex stage, every fragment counted) over pane tables from the real
-// pre pass, and compared pixel by pixel with what the pane shows there by a model that
-// knows nothing of meshes, worked out on the CPU from the table read back: a falling pane
-// or a strip shows where the pixel lies inside its outline or, with thickness, inside its
-// side face's back outline; a shatter cell where its seed wins the search over the 3 x 3
-// grid cells around the point carried home. No pixel a pane shows may be missing from the
-// layer, none may be shown twice or where its pane does not show, and the maxima layer
-// holds the strongest of the panes' shadows wherever that is at least the strength the
-// effect leaves out below.
+// The layer pass's meshes hold everything a pane shows. Each pane is drawn alone by the
+// layer program over pane tables from the real pre pass, every fragment it keeps counted
+// (its mesh, less what its fragments discard), and compared pixel by pixel with what the
+// pane shows there by a model that knows nothing of meshes, worked out on the CPU from the
+// table read back: a falling pane or a strip shows where the pixel's point of the picture
+// (late by the lag where the picture rides the body) lies inside its outline or, with
+// thickness, inside its side face's back outline; a shatter cell where its seed wins the
+// search over the 3 x 3 grid cells around the point carried home. No pixel a pane shows
+// may be missing from the layer, none may be shown twice or where its pane does not show,
+// and the maxima layer holds the strongest of the panes' shadows wherever that is at least
+// the strength the effect leaves out below.
 #include "EffectParameters.h"
 #include "GLTestSupport.h"
 #include "PaneDropShaders.h"
@@ -28,11 +29,12 @@ using gltest::FloatTexture;
 constexpr int kWidth = 160, kHeight = 80;
 constexpr double kAspect = double(kWidth) / kHeight;
 constexpr int kField = 16;  // texels across the inertia field, half as many down
-// Where the model's decision value (an outline's signed distance in the pane's units, a
-// seed distance difference, a shadow's strength against the floor) lies this close to
-// its threshold, the GPU's float may take it either way: the pixel is not compared.
+// Where the model's decision (an outline's signed distance in the pane's units, the seed a
+// point that close to it picks) lies this close to its threshold, the GPU's float may take
+// it either way: the pixel is not compared.
 constexpr double kDecision = 1e-4;
-// The strength below which the effect leaves a shadow out (shadowFloor in the body).
+// The strength below which the effect may leave a shadow out (shadowFloor in the body);
+// within 1 % of it the model does not say.
 constexpr double kShadowFloor = 1e-3;
 
 // GLSL literals are floats.
@@ -140,7 +142,6 @@ class Model {
     return strongest;
   }
 
-  int Mode() const { return mode_; }
   // Whether the cells are still whole and draw nothing (the picture cracks instead).
   bool Unbroken() const { return mode_ == 1 && Phase() < 0.25; }
   void Set(double time, bool lag) { time_ = time, lag_ = lag; }
@@ -365,7 +366,7 @@ class LayerCoverage : public gltest::GLTest {
   std::unique_ptr<FloatTexture> input_, still_, moving_;
 };
 
-TEST_F(LayerCoverage, FallingPanesMeshesHoldTheirOutlineAndSideFace) {
+TEST_F(LayerCoverage, FallingPanesShowTheirOutlineAndSideFace) {
   const Settings spinning = {{"Spin", 3}, {"Tilt_3D", 1}};
   for (const float thickness : {0.f, 1.f})
     for (const float count : {4.f, 40.f})
@@ -380,7 +381,7 @@ TEST_F(LayerCoverage, FallingPanesMeshesHoldTheirOutlineAndSideFace) {
       }
 }
 
-TEST_F(LayerCoverage, StripMeshesHoldTheStripAndItsSideFace) {
+TEST_F(LayerCoverage, StripsShowTheirRectangleAndSideFace) {
   for (const float mode : {2.f, 3.f})
     for (const float thickness : {0.f, 1.f})
       for (const float count : {4.f, 40.f}) {
@@ -393,7 +394,7 @@ TEST_F(LayerCoverage, StripMeshesHoldTheStripAndItsSideFace) {
       }
 }
 
-TEST_F(LayerCoverage, ShatterCellMeshesAreExactlyTheCellsTheSeedSearchGives) {
+TEST_F(LayerCoverage, ShatterCellsShowExactlyWhatTheSeedSearchGivesThem) {
   // Just after the break the cells are at home and together show the picture once; then
   // they fly, spin and flip. Before the break the cells draw nothing.
   for (const float count : {4.f, 7.f, 23.f, 40.f})
@@ -406,7 +407,7 @@ TEST_F(LayerCoverage, ShatterCellMeshesAreExactlyTheCellsTheSeedSearchGives) {
   Check({"before the break", {{"Mode", 1}, {"Count", 12}}, 0.3f});
 }
 
-TEST_F(LayerCoverage, MeshesFollowThePictureRidingTheBody) {
+TEST_F(LayerCoverage, PanesFollowThePictureRidingTheBody) {
   // The lag moves what every pane shows by up to 0.04 of the picture, more on the right.
   Check({"falling mirrors", {{"Count", 12}, {"Thickness", 1}}, 1.9f, -1, true});
   Check({"shatter", {{"Mode", 1}, {"Count", 23}}, 1.1f, -1, true});
