@@ -1,9 +1,9 @@
 #include "PaneDropShaders.h"
 
-#include <algorithm>
-#include <regex>
+#include <array>
 
 #include "EffectParameters.h"
+#include "HostTextures.h"
 #include "PICT_PaneDrop.h"
 #include "shaders/FullScreen.h"
 #include "shaders/LagReach.h"
@@ -15,15 +15,16 @@ constexpr int kPanes = 40;  // instances of the layer pass: the table's columns
 // layer program a reach that holds.
 constexpr int kReachColumns = 16, kReachRows = 9;
 
-// The value of `#define NAME value` in the effect body.
-int BodyDefine(const std::string& body, const char* name) {
-  std::smatch match;
-  const std::regex define("#define " + std::string(name) + " (\\d+)\n");
-  if (!std::regex_search(body, match, define)) {
-    ADD_FAILURE() << "the effect body defines no " << name;
-    return 0;
-  }
-  return std::stoi(match[1]);
+// The engine's instanced draws while it records them: vertices and instances of each.
+std::vector<std::array<GLsizei, 2>>& RecordedDraws() {
+  static std::vector<std::array<GLsizei, 2>> draws;
+  return draws;
+}
+PFNGLDRAWARRAYSINSTANCEDPROC engineDrawArraysInstanced = nullptr;
+
+void GLAPIENTRY RecordDraw(GLenum mode, GLint first, GLsizei vertices, GLsizei instances) {
+  RecordedDraws().push_back({vertices, instances});
+  engineDrawArraysInstanced(mode, first, vertices, instances);
 }
 
 // Whether the picture rides the body, so that the layer pass first works out the lag's reach.
@@ -71,13 +72,38 @@ void SendLayerFrame(const gltest::Program& program, const Settings& settings, fl
 }
 
 LayerVertices PaneDropLayerVertices() {
-  // The layer's vertex stage numbers a pane's triangles: a falling pane's or strip's fan of
-  // one triangle per corner, then beside each edge its side face of two; a shatter cell's
-  // nine parts of 10; a shadow strip's 2 per step.
-  const std::string body = PaneDropBody();
-  const int corners = BodyDefine(body, "PANE_MAX_CORNERS");
-  const int shadowSteps = BodyDefine(body, "PANE_SHADOW_STEPS");
-  return {3 * std::max(corners + 2 * corners, 9 * 10), 3 * 2 * shadowSteps};
+  // The effect's own counts: one frame of it drawn in the shared context, its instanced
+  // draws recorded on their way to the driver (the colour layer's, then the maxima's).
+  static const LayerVertices recorded = [] {
+    const host::Size size{16, 9};
+    host::InputTexture input;
+    input.Upload(host::Image(size.width, size.height));
+    gltest::FloatTarget output(int(size.width), int(size.height));
+    PICT_PaneDrop effect;
+    EXPECT_EQ(effect.InitGL(FFGLViewportStruct{0, 0, size.width, size.height}), FF_SUCCESS);
+    GLint framebuffer = 0, viewport[4];
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glBindFramebuffer(GL_FRAMEBUFFER, output.framebuffer);
+    glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
+    FFGLTextureStruct texture = input.Record();
+    FFGLTextureStruct* inputs[] = {&texture};
+    engineDrawArraysInstanced = glDrawArraysInstanced;
+    glDrawArraysInstanced = RecordDraw;
+    EXPECT_EQ(effect.ProcessOpenGL(ProcessOpenGLStruct{1, inputs, output.framebuffer}), FF_SUCCESS);
+    glDrawArraysInstanced = engineDrawArraysInstanced;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    effect.DeInitGL();
+    input.Release();
+    const auto& draws = RecordedDraws();
+    EXPECT_EQ(draws.size(), 2u) << "the layer pass draws the colour layer, then the maxima layer";
+    if (draws.size() != 2) return LayerVertices{0, 0};
+    EXPECT_EQ(draws[0][1], kPanes);
+    EXPECT_EQ(draws[1][1], kPanes);
+    return LayerVertices{draws[0][0], draws[1][0]};
+  }();
+  return recorded;
 }
 
 PaneLayers::PaneLayers(std::array<int, 2> frame)

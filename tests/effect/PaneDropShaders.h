@@ -96,7 +96,7 @@ void SendLayerFrame(const gltest::Program& program, const Settings& settings, fl
                     std::array<int, 2> frame, const FrameInputs& inputs);
 
 // Vertices of each pane's instance in the colour layer and in the maxima layer, as the
-// effect draws them for its mesh constants.
+// effect draws them.
 struct LayerVertices {
   int colour;
   int maxima;
