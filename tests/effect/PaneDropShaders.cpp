@@ -11,9 +11,9 @@
 namespace {
 
 constexpr int kPanes = 40;  // instances of the layer pass: the table's columns
-// Blocks across and up of the lag's reach, as the engine has them; any number gives the
-// layer program a reach that holds.
-constexpr int kReachColumns = 16, kReachRows = 9;
+// Blocks across and up of the lag's reach, as the engine has them. Any number gives the
+// layer program a reach that holds: only the meshes' margins, not the picture, follow it.
+constexpr int kReachColumns = 32, kReachRows = 18;
 
 // The engine's instanced draws while it records them: vertices and instances of each.
 std::vector<std::array<GLsizei, 2>>& RecordedDraws() {
