@@ -316,7 +316,9 @@ class LayerCoverage : public gltest::GLTest {
         for (int x = 0; x < kWidth; ++x) {
           const size_t k = size_t(y * kWidth + x);
           const float fragments = after[k] - before[k];
-          twice += fragments > 1.5f;
+          const bool isTwice = fragments > 1.5f;
+          if (isTwice && example.empty()) example = " (first at " + std::to_string(x) + "," + std::to_string(y) + ")";
+          twice += isTwice;
           const auto expected = model.Shows(i, x, y);
           considered += model.Drawn(i);
           if (!expected) continue;
@@ -330,7 +332,7 @@ class LayerCoverage : public gltest::GLTest {
         }
       EXPECT_EQ(missing, 0) << "pane " << i << ": pixels it shows left out of the layer" << example;
       EXPECT_EQ(beyond, 0) << "pane " << i << ": pixels it does not show in the layer" << example;
-      EXPECT_EQ(twice, 0) << "pane " << i << ": pixels it shows twice";
+      EXPECT_EQ(twice, 0) << "pane " << i << ": pixels it shows twice" << example;
       before = after;
     }
     EXPECT_GT(compared, considered * 0.98) << "too many pixels on a decision";
