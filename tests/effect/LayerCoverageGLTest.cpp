@@ -104,7 +104,7 @@ class Model {
     const TablePane& p = panes_[size_t(i)];
     if (!Drawn(i)) return false;
     if (Unbroken()) return false;
-    const auto [px, py] = EffectPoint(x, y);
+    const auto [px, py] = EffectPoint((x + 0.5) / kWidth, (y + 0.5) / kHeight);
     const auto [lx, ly] = Local(p, px, py);
     if (mode_ == 1) {
       // The winner must be the same a decision's width away in every direction: no
@@ -125,10 +125,10 @@ class Model {
     return back > 0;
   }
 
-  // The strongest of the panes' shadows at pixel (x, y).
-  double Shadow(int x, int y) const {
+  // The strongest of the panes' shadows at (u, v) of the output.
+  double Shadow(double u, double v) const {
     if (settings_.at("Floor") < 0.5f || settings_.at("Shadow") <= 0) return 0;
-    const auto [px, py] = EffectPoint(x, y);
+    const auto [px, py] = EffectPoint(u, v);
     const double fy = Lit(0.035);
     double strongest = 0;
     for (int i = 0; i < count_; ++i) {
@@ -152,10 +152,9 @@ class Model {
     return cycles - std::floor(cycles);
   }
 
-  // The effect's point, in aspect space, that the output shows at pixel (x, y): the
-  // pixel's centre, late by the lag when the picture rides the body.
-  std::array<double, 2> EffectPoint(int x, int y) const {
-    double u = (x + 0.5) / kWidth, v = (y + 0.5) / kHeight;
+  // The effect's point, in aspect space, that the output shows at (u, v): the same point,
+  // late by the lag when the picture rides the body.
+  std::array<double, 2> EffectPoint(double u, double v) const {
     const double inertia = settings_.at("Inertia");
     if (lag_ && inertia > 0) {
       auto d = Sampled(u, v);
@@ -273,6 +272,7 @@ class LayerCoverage : public gltest::GLTest {
     const FrameInputs inputs = Inputs(lag);
     SendLayerFrame(*counting_, settings, time, {kWidth, kHeight}, inputs);
     gltest::SetUniform(*counting_, "fxLayerMax", 0.f);
+    gltest::SetUniform(*counting_, "fxLayerSize", float(kWidth), float(kHeight));
     const auto reach = passes_->LagReach(settings, inputs);
     std::vector<GLuint> textures(16, 0);
     textures[0] = inputs.input;
@@ -340,14 +340,17 @@ class LayerCoverage : public gltest::GLTest {
       EXPECT_GT(shown, kWidth * kHeight / 20) << "the panes show too little to tell";
     }
 
-    // The strongest shadow, through a half-float layer (11 bits: 1e-3 of the value).
+    // The strongest shadow at the centre of each texel of the half-size maxima layer, which
+    // holds half floats (11 bits: 1e-3 of the value).
     const auto layers = passes_->Layers(table.id, settings, c.time, {kWidth, kHeight}, inputs);
     const std::vector<float> maxima = layers->maxima.Read();
+    const int width = layers->maxima.texture.width, height = layers->maxima.texture.height;
     int shadowed = 0, wrong = 0;
     std::string example;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const double strongest = model.Shadow(x, y), drawn = maxima[size_t(y * kWidth + x) * 4];
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const double strongest = model.Shadow((x + 0.5) / width, (y + 0.5) / height);
+        const double drawn = maxima[size_t(y * width + x) * 4];
         const bool strong = strongest > kShadowFloor * 1.01;
         shadowed += strong;
         const bool right = strong ? std::abs(drawn - strongest) <= 1e-3 * strongest + 1e-5
@@ -357,7 +360,7 @@ class LayerCoverage : public gltest::GLTest {
                     " for " + std::to_string(strongest) + ")";
         wrong += !right;
       }
-    EXPECT_EQ(wrong, 0) << "pixels whose strongest shadow the maxima layer does not hold" << example;
+    EXPECT_EQ(wrong, 0) << "texels whose strongest shadow the maxima layer does not hold" << example;
     if (settings["Floor"] > 0.5f && settings["Shadow"] > 0) {
       EXPECT_GT(shadowed, 0) << "no shadow to tell";
     }

@@ -115,25 +115,12 @@ class Shading {
   std::optional<std::array<double, 4>> At(int x, int y) const {
     const double px = (x + 0.5) / kHeight, py = (y + 0.5) / kHeight;
     const int mode = scene_.mode;
-    const double n = scene_.count;
     std::array<double, 4> res{0, 0, 0, 0};
-    double shadow = 0;
-    const double fy = double(0.035f);
     for (int i = 0; i < scene_.count; ++i) {
       const TablePane& p = scene_.panes[size_t(i)];
       if (p.alpha <= 0.001) continue;
-      double extX, extY;
-      if (mode == 2) extX = kAspect * 0.5, extY = 0.5 / n;
-      else if (mode == 3) extX = kAspect * 0.5 / n, extY = 0.5;
-      else if (mode == 1) extX = kAspect / cols_ * 0.75, extY = 1.0 / rows_ * 0.75;
-      else extX = extY = scene_.size * p.scale;
+      const auto [extX, extY] = Extent(p);
       const double fl = std::cos(p.flip), fore = std::max(std::abs(fl), double(0.08f));
-      if (scene_.floor > 0.5 && scene_.shadow > 0) {
-        const double hgt = std::max(p.posY - fy, 0.0);
-        const double sx = px - p.posX, sy = (py - fy) * 6.0;
-        shadow = std::max(shadow, std::exp(-(sx * sx + sy * sy) / (extX * extX * 1.2 + 1e-4)) *
-                                      std::exp(-hgt * 4.0) * p.alpha);
-      }
       // What a pane shows is decided here at every pixel, wherever its mesh may reach.
       const double dx = px - p.posX, dy = py - p.posY;
       const double ca = std::cos(p.ang), sa = std::sin(p.ang);
@@ -213,7 +200,7 @@ class Shading {
       Over(res, colour, al);
     }
     if (mode == 1 && !Cracked(px, py, res)) return std::nullopt;
-    res[3] += shadow * scene_.shadow * 0.45 * (1 - res[3]);
+    res[3] += Shadow(x, y) * scene_.shadow * 0.45 * (1 - res[3]);
     // Straight colour clamped to 1, laid over the (opaque) input by Mix.
     const Rgb input = Input(px / kAspect, py);
     const double a = 1 + (res[3] - 1) * scene_.mix;
@@ -226,6 +213,43 @@ class Shading {
   }
 
  private:
+  std::array<double, 2> Extent(const TablePane& p) const {
+    const double n = scene_.count;
+    if (scene_.mode == 2) return {kAspect * 0.5, 0.5 / n};
+    if (scene_.mode == 3) return {kAspect * 0.5 / n, 0.5};
+    if (scene_.mode == 1) return {kAspect / cols_ * 0.75, 1.0 / rows_ * 0.75};
+    return {scene_.size * p.scale, scene_.size * p.scale};
+  }
+
+  // The strongest of the panes' floor shadows at P.
+  double StrongestShadow(double px, double py) const {
+    if (scene_.floor < 0.5 || scene_.shadow <= 0) return 0;
+    const double fy = double(0.035f);
+    double strongest = 0;
+    for (const TablePane& p : scene_.panes) {
+      if (p.alpha <= 0.001) continue;
+      const double extX = Extent(p)[0];
+      const double sx = px - p.posX, sy = (py - fy) * 6.0;
+      strongest = std::max(strongest, std::exp(-(sx * sx + sy * sy) / (extX * extX * 1.2 + 1e-4)) *
+                                          std::exp(-std::max(p.posY - fy, 0.0) * 4.0) * p.alpha);
+    }
+    return strongest;
+  }
+
+  // The shadow at pixel (x, y): the strongest, worked out at the centres of a grid of half
+  // the frame's size and filtered linearly from there (smooth shadows need no more).
+  double Shadow(int x, int y) const {
+    constexpr int kGridWidth = (kWidth + 1) / 2, kGridHeight = (kHeight + 1) / 2;
+    const double tx = std::clamp((x + 0.5) / kWidth * kGridWidth - 0.5, 0.0, kGridWidth - 1.0);
+    const double ty = std::clamp((y + 0.5) / kHeight * kGridHeight - 0.5, 0.0, kGridHeight - 1.0);
+    const int x0 = int(tx), y0 = int(ty), x1 = std::min(x0 + 1, kGridWidth - 1), y1 = std::min(y0 + 1, kGridHeight - 1);
+    auto at = [&](int gx, int gy) {
+      return StrongestShadow((gx + 0.5) / kGridWidth * kAspect, (gy + 0.5) / kGridHeight);
+    };
+    const double fx = tx - x0, fy = ty - y0;
+    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+  }
+
   // In the first quarter of a shatter cycle: the input with the cracks in place of the
   // cells. False when P sits on a decision.
   bool Cracked(double px, double py, std::array<double, 4>& res) const {

@@ -107,7 +107,8 @@ LayerVertices PaneDropLayerVertices() {
 }
 
 PaneLayers::PaneLayers(std::array<int, 2> frame)
-    : colour(frame[0], frame[1], GL_RGBA16F), maxima(frame[0], frame[1], GL_R16F) {}
+    : colour(frame[0], frame[1], GL_RGBA16F),
+      maxima((frame[0] + 1) / 2, (frame[1] + 1) / 2, GL_R16F, GL_LINEAR) {}
 
 PaneDropPasses::PaneDropPasses(const std::string& defines) {
   const fx::EffectShaders shaders = PaneDropShaders();
@@ -141,12 +142,13 @@ std::unique_ptr<PaneLayers> PaneDropPasses::Layers(GLuint table, const Settings&
   std::vector<GLuint> textures = Units(inputs, table);
   textures[14] = reach ? reach->texture.id : 0;
   SendLayerFrame(*layer_, settings, time, frame, inputs);
-  gltest::SetUniform(*layer_, "fxLayerMax", 0.f);
-  gltest::DrawInstances(*layer_, layers->colour, textures, vertices.colour, kPanes,
-                        {true, GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
-  gltest::SetUniform(*layer_, "fxLayerMax", 1.f);
-  gltest::DrawInstances(*layer_, layers->maxima, textures, vertices.maxima, kPanes,
-                        {true, GL_MAX, GL_ONE, GL_ONE});
+  for (const bool maxima : {false, true}) {
+    const gltest::FloatTarget& layer = maxima ? layers->maxima : layers->colour;
+    gltest::SetUniform(*layer_, "fxLayerMax", maxima ? 1.f : 0.f);
+    gltest::SetUniform(*layer_, "fxLayerSize", float(layer.texture.width), float(layer.texture.height));
+    gltest::DrawInstances(*layer_, layer, textures, maxima ? vertices.maxima : vertices.colour, kPanes,
+                          {true, maxima ? GLenum(GL_MAX) : GLenum(GL_FUNC_ADD), GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+  }
   return layers;
 }
 

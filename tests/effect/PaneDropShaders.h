@@ -50,8 +50,9 @@ struct FrameInputs {
   std::array<int, 2> field = {16, 8};  // texels of the fields
 };
 
-// The layer pass's two layers: premultiplied colour (RGBA16F), and the strongest shadow
-// (R16F), as the engine keeps them.
+// The layer pass's two layers as the engine keeps them: premultiplied colour (RGBA16F) at
+// the frame's size, and the strongest shadow (R16F) at half of it (rounded up), filtered
+// linearly.
 struct PaneLayers {
   explicit PaneLayers(std::array<int, 2> frame);
   gltest::FloatTarget colour;

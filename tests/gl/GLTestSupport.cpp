@@ -161,8 +161,8 @@ FloatTexture::FloatTexture(int width, int height, const std::vector<float>& texe
 
 FloatTexture::~FloatTexture() { glDeleteTextures(1, &id); }
 
-FloatTarget::FloatTarget(int width, int height, GLenum format)
-    : texture(width, height, {}, GL_NEAREST, GL_CLAMP_TO_EDGE, format) {
+FloatTarget::FloatTarget(int width, int height, GLenum format, GLint filter)
+    : texture(width, height, {}, filter, GL_CLAMP_TO_EDGE, format) {
   const GLint previous = Integer(GL_FRAMEBUFFER_BINDING);
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

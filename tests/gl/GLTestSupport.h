@@ -53,7 +53,7 @@ struct FloatTexture {
 // A float texture (RGBA32F unless `format` says otherwise) with its framebuffer, to draw
 // into and read back; it starts cleared to 0.
 struct FloatTarget {
-  explicit FloatTarget(int width, int height, GLenum format = GL_RGBA32F);
+  explicit FloatTarget(int width, int height, GLenum format = GL_RGBA32F, GLint filter = GL_NEAREST);
   ~FloatTarget();
   FloatTarget(const FloatTarget&) = delete;
   FloatTarget& operator=(const FloatTarget&) = delete;
