@@ -1,5 +1,5 @@
-// PaneDrop's main pass drawn from hand-made pane tables and compared pixel by pixel with
-// the same shading worked out on the CPU: where each pane lies, what part of the picture
+// PaneDrop's layer pass and main pass drawn from hand-made pane tables and compared pixel
+// by pixel with the same shading worked out on the CPU: where each pane lies, what part of the picture
 // it shows (whole, its own piece, mirrored, a Voronoi cell), how an edge-on pane is
 // squeezed, the opacity and compositing order, the shadow, the glass looks (frost, rim,
 // streak, tint, edge band, side faces), the cracks before the shatter and the mix.
@@ -28,11 +28,13 @@ constexpr double kAspect = double(kWidth) / kHeight;
 constexpr int kInputWidth = 256, kInputHeight = 128;
 constexpr double kBlue = 0.25;
 
-// Linear filtering weighs texels with a few bits fewer than a float (about 1/256 of a
-// texel step of 1/256 here); the shading adds a few float steps.
-constexpr double kTolerance = 1e-4;
-// Pixels this close to a decision (a pane's outline, its cull circle, a Voronoi edge)
-// may fall either way in float and are not compared.
+// The panes reach the main pass through a half-float layer: each value keeps 11 bits (a
+// step of 4.9e-4 at 0.5 to 1), rounded once per pane blended over it and divided by the
+// rounded alpha; a shadow weaker than 1e-3 may be left out (4.5e-4 at Shadow 1). Linear
+// filtering and the shading add less than 1e-4. Seen: up to 7e-4.
+constexpr double kTolerance = 1e-3;
+// Pixels this close to a decision (a pane's outline, a Voronoi edge) may fall either way
+// in float and are not compared.
 constexpr double kDecision = 1e-3;
 
 struct TablePane {
@@ -113,32 +115,14 @@ class Shading {
   std::optional<std::array<double, 4>> At(int x, int y) const {
     const double px = (x + 0.5) / kHeight, py = (y + 0.5) / kHeight;
     const int mode = scene_.mode;
-    const double n = scene_.count;
     std::array<double, 4> res{0, 0, 0, 0};
-    double shadow = 0;
-    const double fy = double(0.035f);
     for (int i = 0; i < scene_.count; ++i) {
       const TablePane& p = scene_.panes[size_t(i)];
       if (p.alpha <= 0.001) continue;
-      double extX, extY;
-      if (mode == 2) extX = kAspect * 0.5, extY = 0.5 / n;
-      else if (mode == 3) extX = kAspect * 0.5 / n, extY = 0.5;
-      else if (mode == 1) extX = kAspect / cols_ * 0.75, extY = 1.0 / rows_ * 0.75;
-      else extX = extY = scene_.size * p.scale;
+      const auto [extX, extY] = Extent(p);
       const double fl = std::cos(p.flip), fore = std::max(std::abs(fl), double(0.08f));
-      if (scene_.floor > 0.5 && scene_.shadow > 0) {
-        const double hgt = std::max(p.posY - fy, 0.0);
-        const double sx = px - p.posX, sy = (py - fy) * 6.0;
-        shadow = std::max(shadow, std::exp(-(sx * sx + sy * sy) / (extX * extX * 1.2 + 1e-4)) *
-                                      std::exp(-hgt * 4.0) * p.alpha);
-      }
+      // What a pane shows is decided here at every pixel, wherever its mesh may reach.
       const double dx = px - p.posX, dy = py - p.posY;
-      // Cells are not culled here: the nearest-seed search alone decides what they show.
-      if (mode != 1) {
-        const double reach = std::max(extX, extY) * 1.5;
-        if (std::abs(std::hypot(dx, dy) - reach) < kDecision) return std::nullopt;
-        if (std::hypot(dx, dy) > reach) continue;
-      }
       const double ca = std::cos(p.ang), sa = std::sin(p.ang);
       const double lx = (ca * dx + sa * dy) / fore, ly = -sa * dx + ca * dy;
       const double lnx = lx / (2 * extX), lny = ly / (2 * extY);
@@ -216,7 +200,7 @@ class Shading {
       Over(res, colour, al);
     }
     if (mode == 1 && !Cracked(px, py, res)) return std::nullopt;
-    res[3] += shadow * scene_.shadow * 0.45 * (1 - res[3]);
+    res[3] += Shadow(x, y) * scene_.shadow * 0.45 * (1 - res[3]);
     // Straight colour clamped to 1, laid over the (opaque) input by Mix.
     const Rgb input = Input(px / kAspect, py);
     const double a = 1 + (res[3] - 1) * scene_.mix;
@@ -229,6 +213,43 @@ class Shading {
   }
 
  private:
+  std::array<double, 2> Extent(const TablePane& p) const {
+    const double n = scene_.count;
+    if (scene_.mode == 2) return {kAspect * 0.5, 0.5 / n};
+    if (scene_.mode == 3) return {kAspect * 0.5 / n, 0.5};
+    if (scene_.mode == 1) return {kAspect / cols_ * 0.75, 1.0 / rows_ * 0.75};
+    return {scene_.size * p.scale, scene_.size * p.scale};
+  }
+
+  // The strongest of the panes' floor shadows at P.
+  double StrongestShadow(double px, double py) const {
+    if (scene_.floor < 0.5 || scene_.shadow <= 0) return 0;
+    const double fy = double(0.035f);
+    double strongest = 0;
+    for (const TablePane& p : scene_.panes) {
+      if (p.alpha <= 0.001) continue;
+      const double extX = Extent(p)[0];
+      const double sx = px - p.posX, sy = (py - fy) * 6.0;
+      strongest = std::max(strongest, std::exp(-(sx * sx + sy * sy) / (extX * extX * 1.2 + 1e-4)) *
+                                          std::exp(-std::max(p.posY - fy, 0.0) * 4.0) * p.alpha);
+    }
+    return strongest;
+  }
+
+  // The shadow at pixel (x, y): the strongest, worked out at the centres of a grid of half
+  // the frame's size and filtered linearly from there (smooth shadows need no more).
+  double Shadow(int x, int y) const {
+    constexpr int kGridWidth = (kWidth + 1) / 2, kGridHeight = (kHeight + 1) / 2;
+    const double tx = std::clamp((x + 0.5) / kWidth * kGridWidth - 0.5, 0.0, kGridWidth - 1.0);
+    const double ty = std::clamp((y + 0.5) / kHeight * kGridHeight - 0.5, 0.0, kGridHeight - 1.0);
+    const int x0 = int(tx), y0 = int(ty), x1 = std::min(x0 + 1, kGridWidth - 1), y1 = std::min(y0 + 1, kGridHeight - 1);
+    auto at = [&](int gx, int gy) {
+      return StrongestShadow((gx + 0.5) / kGridWidth * kAspect, (gy + 0.5) / kGridHeight);
+    };
+    const double fx = tx - x0, fy = ty - y0;
+    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+  }
+
   // In the first quarter of a shatter cycle: the input with the cracks in place of the
   // cells. False when P sits on a decision.
   bool Cracked(double px, double py, std::array<double, 4>& res) const {
@@ -284,8 +305,8 @@ class MainPass : public gltest::GLTest {
  protected:
   void SetUp() override {
     gltest::GLTest::SetUp();
-    main_ = gltest::EffectProgram(PaneDropShaders().main);
-    ASSERT_NE(main_->id, 0u) << main_->log;
+    passes_ = std::make_unique<PaneDropPasses>();
+    ASSERT_EQ(passes_->Failure(), "");
     std::vector<float> ramp;
     for (int y = 0; y < kInputHeight; ++y)
       for (int x = 0; x < kInputWidth; ++x)
@@ -331,17 +352,14 @@ class MainPass : public gltest::GLTest {
         {"Shadow", scene.shadow},  {"Glass", scene.looks.glass}, {"Tint", scene.looks.tint},
         {"Frost", scene.looks.frost}, {"Thickness", scene.looks.thickness}, {"Volume_3D", scene.volume},
         {"Mix", scene.mix},        {"Motion_Mode", 0},         {"Inertia", 0}};
-    for (const auto& [name, value] : values) SetUniform(*main_, name, float(value));
-    SetUniform(*main_, "time", float(scene.time));
-    SetUniform(*main_, "resolution", float(kWidth), float(kHeight));
-    SetUniform(*main_, "maxUV", 1.0f, 1.0f);
-    SetSampler(*main_, "preTex", 4);
-    SetUniform(*main_, "preTexel", 1.0f / 40, 1.0f / 5);
-    SetSampler(*main_, "maskField", 1);
-    SetUniform(*main_, "fieldTexel", 1.0f / 16, 1.0f / 8);
-    FloatTarget target(kWidth, kHeight);
-    gltest::DrawQuad(*main_, target, {input_->id, mask, 0, 0, pre.id});
-    return target.Read();
+    Settings settings;
+    for (const auto& [name, value] : values) settings[name] = float(value);
+    FrameInputs inputs;
+    inputs.input = input_->id;
+    inputs.mask = mask;
+    const float time = float(scene.time);
+    const auto layers = passes_->Layers(pre.id, settings, time, {kWidth, kHeight}, inputs);
+    return passes_->Main(pre.id, *layers, settings, time, {kWidth, kHeight}, inputs);
   }
 
   // Every pixel of the scene against the CPU shading; returns how many were compared.
@@ -366,7 +384,7 @@ class MainPass : public gltest::GLTest {
     return compared;
   }
 
-  std::unique_ptr<Program> main_;
+  std::unique_ptr<PaneDropPasses> passes_;
   std::unique_ptr<FloatTexture> input_;
   std::unique_ptr<pane_motion::GpuHashes> hashes_;
   Jitter jitter_;
@@ -450,7 +468,7 @@ TEST_F(MainPass, VolumeShadingActsOnlyWhereTheFieldHasASubject) {
 TEST_F(MainPass, PanesCastASoftShadowOnTheFloor) {
   std::vector<TablePane> panes = Mirrors();
   panes[0].posY = 0.12;  // low: a dark shadow; the others higher up, fainter
-  Check({"shadow of every pane, before culling", 0, 4, 0, 1, 1, 0.22, 1, 0.5, panes});
+  Check({"shadow of every pane", 0, 4, 0, 1, 1, 0.22, 1, 0.5, panes});
 }
 
 TEST_F(MainPass, StripsShowTheirOwnPieceOfThePicture) {

@@ -25,6 +25,9 @@ using Pixel = std::array<float, 4>;
 
 // An 8-bit input value carried through a few float operations into a float target.
 constexpr float kExact = 1e-5f;
+// The same through the panes' half-float layer, which keeps 11 bits of each value (a step
+// of 4.9e-4 at 0.5 to 1): a quarter of an 8-bit step.
+constexpr float kThroughLayer = 1e-3f;
 
 // Only the pane's own picture: no glass looks, no shadow, no inertial lag.
 const Settings kPlain = {{"Glass", "0"}, {"Tint", "0"},   {"Frost", "0"},
@@ -254,7 +257,7 @@ TEST_F(PaneDropRender, StripsAtTheStartOfACycleShowTheirPieceOfThePicture) {
       const Pixel in = InputAt(input, x, y);
       ExpectPixelNear(frame.At(x, y),
                       {in[0] * weight * weight, in[1] * weight * weight, in[2] * weight * weight, weight},
-                      kExact, x, y);
+                      kThroughLayer, x, y);
       // Near both ends the strip still covers its own place: the starting tilt is slight.
       for (double along : {0.15, 0.85}) {
         const uint32_t ex = horizontal ? uint32_t(along * c.size.width) : x;
@@ -292,6 +295,49 @@ TEST_F(PaneDropRender, StripsCoverTheFrameDrawnWhateverSizeWasAnnounced) {
 // A green picture in a texture padded with magenta and wrapped with GL_REPEAT, drawn
 // larger, as large and smaller than it is: filtering across any edge of the picture would
 // bring in red.
+// The host may draw the frame at an origin inside its framebuffer: the panes are drawn into
+// layers of the frame's own size and read back at the main pass's pixel, so the frame is
+// the one drawn at the framebuffer's corner (without frost, whose grain follows the
+// framebuffer's pixels), and nothing outside the viewport changes.
+TEST_F(PaneDropRender, AFrameDrawnAtAnOriginIsTheFrameDrawnAtTheCorner) {
+  protocol_test::MainContext();
+  const host::Size size{64, 36};
+  const std::array<int, 4> viewport = {8, 5, int(size.width), int(size.height)};
+  const host::Image input = protocol_test::Gradient(size);
+  for (const char* mode : {"Falling Mirrors", "Shatter", "Slices H"}) {
+    SCOPED_TRACE(mode);
+    const Settings settings = {{"Mode", mode}, {"Frost", "0"}, {"Inertia", "0"}, {"Shadow", "1"}};
+    const Frame corner = Render(input, settings, 2.3);
+    host::Instance instance(*plugin_, size);
+    for (const auto& [name, value] : settings) instance.Set(name, value);
+    instance.SetTime(2.3);
+    host::InputTexture texture;
+    texture.Upload(input);
+    const host::Size framebuffer{size.width + 12, size.height + 9};
+    protocol_test::FloatTarget target(framebuffer);
+    target.Fill({0.25f, 0.5f, 0.75f, 1.f});
+    ASSERT_EQ(target.Process(*plugin_, instance.Handle(), texture, viewport), FF_SUCCESS);
+    texture.Release();
+    instance.Close();
+    int outsideChanged = 0;
+    double worst = 0;
+    for (uint32_t y = 0; y < framebuffer.height; ++y)
+      for (uint32_t x = 0; x < framebuffer.width; ++x) {
+        const Pixel pixel = target.Pixel(x, y);
+        const bool inside = int(x) >= viewport[0] && int(x) < viewport[0] + viewport[2] &&
+                            int(y) >= viewport[1] && int(y) < viewport[1] + viewport[3];
+        if (!inside) {
+          outsideChanged += pixel != Pixel{0.25f, 0.5f, 0.75f, 1.f};
+          continue;
+        }
+        const Pixel expected = corner.At(x - uint32_t(viewport[0]), y - uint32_t(viewport[1]));
+        for (int c = 0; c < 4; ++c) worst = std::max(worst, double(std::abs(pixel[c] - expected[c])));
+      }
+    EXPECT_EQ(outsideChanged, 0);
+    EXPECT_LE(worst, kExact);
+  }
+}
+
 TEST_F(PaneDropRender, EdgesShowOnlyThePicture) {
   protocol_test::MainContext();
   host::Image green(16, 9);
@@ -347,7 +393,8 @@ TEST_F(PaneDropRender, PanesPastCountNeverDraw) {
   int checked = 0;
   for (double time = 0.5; time < 30 && checked < 3; time += 0.5) {
     const std::vector<pane_motion::Pane> panes = Panes(params, time, size);
-    // Outside these discs panes 0 to 3 cannot draw (their cull radius, and some room).
+    // Outside these discs panes 0 to 3 cannot draw (their outline and side face reach less
+    // than 1.5 sizes from the centre, and some room).
     auto nearShownPane = [&](double px, double py) {
       for (int i = 0; i < 4; ++i) {
         const double reach = 0.22 * panes[i].scale * 1.5 + 0.02;

@@ -1,6 +1,6 @@
-// PaneDrop's main program compiled for a frame's settings (its mode, and what Frost 0,
-// Volume_3D 0, Inertia 0 and motion reveal off leave out) draws what the general program
-// draws with the same settings: both are run on pane tables from the real pre pass, with
+// PaneDrop's layer and main programs compiled for a frame's settings (its mode, and what
+// Frost 0, Volume_3D 0, Inertia 0 and motion reveal off leave out) draw what the general
+// programs draw with the same settings: both are run on pane tables from the real pre pass, with
 // a subject in the mask, a displacement in the physics and inertia fields and motion in
 // the reveal field, so every path a define removes would show if it drifted.
 #include "EffectParameters.h"
@@ -16,17 +16,12 @@
 
 namespace {
 
-using gltest::FloatTarget;
 using gltest::FloatTexture;
-using gltest::Program;
-using gltest::SetSampler;
-using gltest::SetUniform;
 
 constexpr int kWidth = 64, kHeight = 32, kField = 16;
 // Half a step of an 8-bit output: the two programs may fold the same arithmetic in a
 // different order, never by a visible amount.
 constexpr double kTolerance = 0.5 / 255;
-
 
 // A field of kField x kField / 2 texels from f(u, v).
 template <typename F>
@@ -44,12 +39,8 @@ class Specialised : public gltest::GLTest {
  protected:
   void SetUp() override {
     gltest::GLTest::SetUp();
-    const fx::EffectShaders shaders = PaneDropShaders();
-    mainCode_ = shaders.main;
-    general_ = gltest::EffectProgram(mainCode_);
-    ASSERT_NE(general_->id, 0u) << general_->log;
-    pre_ = gltest::EffectProgram(shaders.pre);
-    ASSERT_NE(pre_->id, 0u) << pre_->log;
+    general_ = std::make_unique<PaneDropPasses>();
+    ASSERT_EQ(general_->Failure(), "");
     specialisations_ = PaneDropSpecialisations();
     for (fx::Specialisation& s : fx::WrapperSpecialisations(true, true))
       specialisations_.push_back(std::move(s));
@@ -84,28 +75,19 @@ class Specialised : public gltest::GLTest {
     });
   }
 
-  void Send(const Program& program, const Settings& settings, float time) const {
-    SendPaneDropFrame(program, settings, time, {kWidth, kHeight}, {kField, kField / 2});
+  // The frame of `passes` at `settings` and `time`.
+  std::vector<float> Draw(const PaneDropPasses& passes, const Settings& settings, float time) const {
+    FrameInputs inputs;
+    inputs.input = input_->id;
+    inputs.mask = mask_->id;
+    inputs.physics = physics_->id;
+    inputs.reveal = reveal_->id;
+    inputs.inertia = inertia_->id;
+    inputs.field = {kField, kField / 2};
+    return passes.Frame(settings, time, {kWidth, kHeight}, inputs);
   }
 
-  // The main pass of `program` at `settings` and `time`, over the pre pass's table.
-  std::vector<float> Draw(const Program& program, const Settings& settings, float time) const {
-    FloatTarget table(40, 5);
-    Send(*pre_, settings, time);
-    gltest::DrawQuad(*pre_, table, {input_->id, mask_->id, 0, 0, 0, physics_->id});
-    Send(program, settings, time);
-    FloatTarget target(kWidth, kHeight);
-    std::vector<GLuint> textures(16, 0);
-    for (const auto& [unit, texture] :
-         {std::pair{0, input_->id}, {1, mask_->id}, {4, table.texture.id}, {5, physics_->id},
-          {6, reveal_->id}, {15, inertia_->id}})
-      textures[unit] = texture;
-    gltest::DrawQuad(program, target, textures);
-    return target.Read();
-  }
-
-  std::string mainCode_;
-  std::unique_ptr<Program> general_, pre_;
+  std::unique_ptr<PaneDropPasses> general_;
   std::vector<fx::Specialisation> specialisations_;
   std::unique_ptr<FloatTexture> input_, mask_, physics_, reveal_, inertia_;
 };
@@ -150,11 +132,11 @@ TEST_F(Specialised, EveryVariantDrawsAsTheGeneralProgram) {
                             c.compiledIn.end();
       EXPECT_EQ(defines.find(name) != std::string::npos, expected) << name;
     }
-    const auto specialised = gltest::EffectProgram(defines + mainCode_);
-    ASSERT_NE(specialised->id, 0u) << specialised->log;
+    const PaneDropPasses specialised(defines);
+    ASSERT_EQ(specialised.Failure(), "");
 
     const std::vector<float> expected = Draw(*general_, settings, c.time);
-    const std::vector<float> actual = Draw(*specialised, settings, c.time);
+    const std::vector<float> actual = Draw(specialised, settings, c.time);
     double worst = 0;
     for (size_t k = 0; k < expected.size(); ++k) worst = std::max(worst, double(std::abs(actual[k] - expected[k])));
     EXPECT_LE(worst, kTolerance);

@@ -1,5 +1,5 @@
 // Uniform names of the PaneDrop parameter table in index order, as the SDK declares them
-// in front of an effect's fragment code, and programs built the way the SDK builds them.
+// in front of an effect's codes, and programs built the way the SDK builds them.
 #pragma once
 
 #include <memory>
@@ -32,6 +32,13 @@ inline std::unique_ptr<Program> EffectProgram(const std::string& code,
                                               const std::vector<std::string>& names = ParameterNames()) {
   return std::make_unique<Program>(ffglqs::QuickStartVertexShader(),
                                    ffglqs::ComposeFragmentShader(names, code));
+}
+
+// An effect's own vertex stage and fragment stage, each behind its SDK prelude.
+inline std::unique_ptr<Program> EffectProgram(const std::string& vertexCode, const std::string& fragmentCode,
+                                              const std::vector<std::string>& names = ParameterNames()) {
+  return std::make_unique<Program>(ffglqs::ComposeVertexShader(names, vertexCode),
+                                   ffglqs::ComposeFragmentShader(names, fragmentCode));
 }
 
 }  // namespace gltest

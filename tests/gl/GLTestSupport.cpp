@@ -77,6 +77,16 @@ GLuint QuadVertexArray() {
   return vertexArray;
 }
 
+// A vertex array with no attributes, made once for the shared context.
+GLuint EmptyVertexArray() {
+  static const GLuint vertexArray = [] {
+    GLuint array = 0;
+    glGenVertexArrays(1, &array);
+    return array;
+  }();
+  return vertexArray;
+}
+
 GLint Integer(GLenum name) {
   GLint value = 0;
   glGetIntegerv(name, &value);
@@ -134,13 +144,14 @@ void SetSampler(const Program& program, const char* name, int unit) {
 }
 
 FloatTexture::FloatTexture(int width, int height, const std::vector<float>& texels,
-                           GLint filter, GLint wrap)
+                           GLint filter, GLint wrap, GLenum format)
     : width(width), height(height) {
   const GLint previous = Integer(GL_TEXTURE_BINDING_2D);
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT,
-               texels.empty() ? nullptr : texels.data());
+  const std::vector<float> zeros(texels.empty() ? size_t(width) * size_t(height) * 4 : 0, 0.f);
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, GL_RGBA, GL_FLOAT,
+               texels.empty() ? zeros.data() : texels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -150,7 +161,8 @@ FloatTexture::FloatTexture(int width, int height, const std::vector<float>& texe
 
 FloatTexture::~FloatTexture() { glDeleteTextures(1, &id); }
 
-FloatTarget::FloatTarget(int width, int height) : texture(width, height, {}) {
+FloatTarget::FloatTarget(int width, int height, GLenum format, GLint filter)
+    : texture(width, height, {}, filter, GL_CLAMP_TO_EDGE, format) {
   const GLint previous = Integer(GL_FRAMEBUFFER_BINDING);
   glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -170,13 +182,19 @@ std::vector<float> FloatTarget::Read() const {
   return pixels;
 }
 
-void DrawQuad(const Program& program, const FloatTarget& target,
-              const std::vector<GLuint>& textures) {
+namespace {
+
+// Draws with `program` into `target`, `textures[k]` bound on unit k and `vertexArray`
+// bound, then puts back every binding and the blending it changed.
+template <typename Draw>
+void DrawWith(const Program& program, const FloatTarget& target,
+              const std::vector<GLuint>& textures, GLuint vertexArray, const Blending& blending,
+              Draw draw) {
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
   const GLint drawFramebuffer = Integer(GL_DRAW_FRAMEBUFFER_BINDING);
   const GLint currentProgram = Integer(GL_CURRENT_PROGRAM);
-  const GLint vertexArray = Integer(GL_VERTEX_ARRAY_BINDING);
+  const GLint boundVertexArray = Integer(GL_VERTEX_ARRAY_BINDING);
   const GLint activeUnit = Integer(GL_ACTIVE_TEXTURE);
   std::vector<GLint> boundTextures;
   for (size_t unit = 0; unit < textures.size(); ++unit) {
@@ -184,14 +202,24 @@ void DrawQuad(const Program& program, const FloatTarget& target,
     boundTextures.push_back(Integer(GL_TEXTURE_BINDING_2D));
     glBindTexture(GL_TEXTURE_2D, textures[unit]);
   }
+  if (blending.on) {
+    glEnable(GL_BLEND);
+    glBlendEquation(blending.equation);
+    glBlendFunc(blending.source, blending.destination);
+  }
 
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
   glViewport(0, 0, target.texture.width, target.texture.height);
   glUseProgram(program.id);
-  glBindVertexArray(QuadVertexArray());
-  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glBindVertexArray(vertexArray);
+  draw();
 
-  glBindVertexArray(GLuint(vertexArray));
+  if (blending.on) {  // back to GL's defaults, which the tests keep
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ZERO);
+  }
+  glBindVertexArray(GLuint(boundVertexArray));
   glUseProgram(GLuint(currentProgram));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -200,6 +228,21 @@ void DrawQuad(const Program& program, const FloatTarget& target,
     glBindTexture(GL_TEXTURE_2D, GLuint(boundTextures[unit]));
   }
   glActiveTexture(GLenum(activeUnit));
+}
+
+}  // namespace
+
+void DrawQuad(const Program& program, const FloatTarget& target,
+              const std::vector<GLuint>& textures) {
+  DrawWith(program, target, textures, QuadVertexArray(), Blending{},
+           [] { glDrawArrays(GL_TRIANGLES, 0, 6); });
+}
+
+void DrawInstances(const Program& program, const FloatTarget& target,
+                   const std::vector<GLuint>& textures, int vertices, int instances,
+                   const Blending& blending) {
+  DrawWith(program, target, textures, EmptyVertexArray(), blending,
+           [&] { glDrawArraysInstanced(GL_TRIANGLES, 0, vertices, instances); });
 }
 
 }  // namespace gltest

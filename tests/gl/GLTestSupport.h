@@ -35,10 +35,12 @@ void SetUniform(const Program& program, const char* name, float x, float y);
 void SetUniform(const Program& program, const char* name, float x, float y, float z, float w);
 void SetSampler(const Program& program, const char* name, int unit);
 
-// An RGBA32F texture from width × height × 4 floats, rows bottom-up.
+// A float texture (RGBA32F unless `format` says otherwise) from width × height × 4 floats,
+// rows bottom-up.
 struct FloatTexture {
   FloatTexture(int width, int height, const std::vector<float>& texels,
-               GLint filter = GL_NEAREST, GLint wrap = GL_CLAMP_TO_EDGE);
+               GLint filter = GL_NEAREST, GLint wrap = GL_CLAMP_TO_EDGE,
+               GLenum format = GL_RGBA32F);
   ~FloatTexture();
   FloatTexture(const FloatTexture&) = delete;
   FloatTexture& operator=(const FloatTexture&) = delete;
@@ -48,14 +50,15 @@ struct FloatTexture {
   int height;
 };
 
-// An RGBA32F texture with its framebuffer, to draw into and read back.
+// A float texture (RGBA32F unless `format` says otherwise) with its framebuffer, to draw
+// into and read back; it starts cleared to 0.
 struct FloatTarget {
-  FloatTarget(int width, int height);
+  explicit FloatTarget(int width, int height, GLenum format = GL_RGBA32F, GLint filter = GL_NEAREST);
   ~FloatTarget();
   FloatTarget(const FloatTarget&) = delete;
   FloatTarget& operator=(const FloatTarget&) = delete;
 
-  // width × height × 4 floats, rows bottom-up.
+  // width × height × 4 floats, rows bottom-up (a one-channel target reads 0, 0, 1 after r).
   std::vector<float> Read() const;
 
   FloatTexture texture;
@@ -66,5 +69,20 @@ struct FloatTarget {
 // `target`, with `textures[k]` bound on unit k, then puts back every binding it changed.
 void DrawQuad(const Program& program, const FloatTarget& target,
               const std::vector<GLuint>& textures = {});
+
+// How a draw blends into draw buffer 0: off, or on with one equation and factors for
+// colour and alpha.
+struct Blending {
+  bool on = false;
+  GLenum equation = GL_FUNC_ADD;
+  GLenum source = GL_ONE, destination = GL_ZERO;
+};
+
+// Draws `instances` instances of `vertices` vertices as triangles with `program`, whose
+// vertex stage makes them from gl_VertexID and gl_InstanceID (the vertex array has no
+// attributes), into `target` as `DrawQuad` does, blending as `blending` says.
+void DrawInstances(const Program& program, const FloatTarget& target,
+                   const std::vector<GLuint>& textures, int vertices, int instances,
+                   const Blending& blending = {});
 
 }  // namespace gltest

@@ -1,9 +1,11 @@
 // Assembled effect shaders behind the real SDK prelude: every variant of realistic bodies
 // compiles and links, the known faulty bodies do not, and the wrappers do what they are
-// for (the pre/state clamp, the inertial ride, the motion reveal, a faithful pass-through).
+// for (the pre/state clamp, the inertial ride, the motion reveal, a faithful pass-through,
+// the layers met at the main pass's pixel).
 #include "EffectParameters.h"
 #include "GLTestSupport.h"
 #include "ShaderAssembly.h"
+#include "shaders/LayerEffectBody.h"
 #include "shaders/PassThroughBody.h"
 #include "shaders/StateEffectBody.h"
 
@@ -69,6 +71,9 @@ TEST_F(ShaderVariants, RealisticBodiesCompileAndKnownFaultsDoNot) {
       {"effect with its own Motion_Sens: no reveal, no Motion_Mode", kPassThroughBodyFS,
        With(PaneDropSwitches(), [](fx::ShaderSwitches& s) { s.engineMotionParams = false; }),
        gltest::ParameterNames(false), nullptr},
+      {"layer effect with a pre table", kLayerEffectBodyFS,
+       With(PaneDropSwitches(), [](fx::ShaderSwitches& s) { s.layerEnabled = true; }),
+       gltest::ParameterNames(), nullptr},
       {"body that handles inertia itself", kPassThroughBodyFS,
        With(PaneDropSwitches(), [](fx::ShaderSwitches& s) { s.bodyHandlesInertia = true; }),
        gltest::ParameterNames(), nullptr},
@@ -83,6 +88,11 @@ TEST_F(ShaderVariants, RealisticBodiesCompileAndKnownFaultsDoNot) {
     const fx::EffectShaders shaders = fx::AssembleEffectShaders(c.body, c.switches);
     EXPECT_EQ(shaders.pre.empty(), !c.switches.preEnabled);
     EXPECT_EQ(shaders.state.empty(), !c.switches.stateEnabled);
+    EXPECT_EQ(shaders.layerVertex.empty(), !c.switches.layerEnabled);
+    if (c.switches.layerEnabled) {
+      const auto layer = gltest::EffectProgram(shaders.layerVertex, shaders.layerFragment, c.names);
+      EXPECT_NE(layer->id, 0u) << layer->log;
+    }
     for (const std::string* code : {&shaders.main, &shaders.pre, &shaders.state}) {
       if (code->empty()) continue;
       const auto program = gltest::EffectProgram(*code, c.names);
@@ -191,6 +201,44 @@ TEST_F(ShaderVariants, MainWrapperRevealsTheEffectOnlyWhereThePictureMoves) {
     FloatTarget target(1, 1);
     gltest::DrawQuad(*program, target, {source->id, reveal->id});
     ExpectPixel(target.Read(), 0, c.expected);
+  }
+}
+
+TEST_F(ShaderVariants, LayerAndMainPassMeetAtTheSamePixelWhereverTheFrameLies) {
+  // The host draws the frame at an origin in its framebuffer; the layers are the frame's
+  // size. Each layer fragment writes its pixel in the host's framebuffer, and the main pass
+  // at every pixel of the frame reads its own back from both layers.
+  const fx::EffectShaders shaders = fx::AssembleEffectShaders(
+      kLayerEffectBodyFS, With(PaneDropSwitches(), [](fx::ShaderSwitches& s) { s.layerEnabled = true; }));
+  const auto layer = gltest::EffectProgram(shaders.layerVertex, shaders.layerFragment);
+  ASSERT_NE(layer->id, 0u) << layer->log;
+  const auto main = gltest::EffectProgram(shaders.main);
+  ASSERT_NE(main->id, 0u) << main->log;
+  constexpr int kFrameWidth = 6, kFrameHeight = 4;
+  for (const std::array<int, 2> origin : {std::array<int, 2>{0, 0}, {3, 2}}) {
+    SCOPED_TRACE(std::to_string(origin[0]) + "," + std::to_string(origin[1]));
+    FloatTarget colour(kFrameWidth, kFrameHeight), maxima(kFrameWidth, kFrameHeight);
+    for (const auto* program : {layer.get(), main.get()}) {
+      SetUniform(*program, "fxLayerOrigin", float(origin[0]), float(origin[1]));
+      SetUniform(*program, "resolution", float(kFrameWidth), float(kFrameHeight));
+      SetUniform(*program, "maxUV", 1.f, 1.f);
+      SetUniform(*program, "Inertia", 0.f);
+    }
+    SetUniform(*layer, "fxLayerMax", 0.f);
+    gltest::DrawInstances(*layer, colour, {}, 3, 1);
+    SetUniform(*layer, "fxLayerMax", 1.f);
+    gltest::DrawInstances(*layer, maxima, {}, 3, 1);
+
+    SetSampler(*main, "layerTex", 1);
+    SetSampler(*main, "layerMaxTex", 2);
+    const auto input = Texel(0, 0, 0, 1);
+    const int width = origin[0] + kFrameWidth, height = origin[1] + kFrameHeight;
+    FloatTarget target(width, height);
+    gltest::DrawQuad(*main, target, {input->id, colour.texture.id, maxima.texture.id});
+    const std::vector<float> pixels = target.Read();
+    for (int y = origin[1]; y < height; ++y)
+      for (int x = origin[0]; x < width; ++x)
+        ExpectPixel(pixels, size_t(y * width + x), {(x + 0.5f) / 64, (y + 0.5f) / 64, (y + 0.5f) / 64, 1});
   }
 }
 

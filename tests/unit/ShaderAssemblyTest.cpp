@@ -3,6 +3,8 @@
 #include "ShaderAssembly.h"
 
 #include "shaders/Common.h"
+#include "shaders/Lag.h"
+#include "shaders/Layer.h"
 #include "shaders/MainWrap.h"
 #include "shaders/SafeMath.h"
 
@@ -193,11 +195,58 @@ TEST(AssembleEffectShaders, PreAndStateVariantsWrapTheirFunctionWithoutMainDecla
   }
 }
 
+TEST(AssembleEffectShaders, LayerStagesWrapTheirFunctionBehindTheMainDeclarations) {
+  const std::string body = "vec4 fxPre(vec2 p) { return vec4(p, 0.0, 1.0); }\n"
+                           "void fxLayerVertex() { gl_Position = vec4(0.0); }\n"
+                           "void fxLayerFragment() { fragColor = vec4(i_uv, 0.0, 1.0); }\n"
+                           "void main() { fragColor = fxLayerColour(); }\n";
+  ShaderSwitches switches = PaneDropSwitches();
+  switches.layerEnabled = true;
+  const fx::EffectShaders shaders = AssembleEffectShaders(body, switches);
+  const std::string declarations =
+      "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 1\n"
+      "#define FX_BRAND 0\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
+      "uniform sampler2D inertiaField;\n" + std::string(kSafeMathStart);
+  // The body's i_uv stays: a stage's own interpolants are the body's business.
+  const std::string keptBody = "vec4 fxPre(vec2 p) { return vec4(p, 0.0, 1.0); }\n"
+                               "void fxLayerVertex() { gl_Position = vec4(0.0); }\n"
+                               "void fxLayerFragment() { fragColor = vec4(i_uv, 0.0, 1.0); }\n"
+                               "void fxUnusedMainTesk() { fragColor = fxLayerColour(); }\n";
+  struct Case {
+    const char* what;
+    const std::string& code;
+    const char* stage;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"vertex", shaders.layerVertex, "#define FX_LAYER 1\n#define FX_VERTEX 1\n",
+       "\nvoid main() { fxLayerVertex(); }\n"},
+      {"fragment", shaders.layerFragment, "#define FX_LAYER 1\n", "\nvoid main() { fxLayerFragment(); }\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectInOrder(c.code, {c.stage + declarations, kLibraryStart, kLibraryEnd,
+                           RewriteSafeMath(kLagFS) + RewriteSafeMath(kLayerFS) + keptBody + c.call});
+    EXPECT_EQ(c.code.substr(c.code.size() - std::string(c.call).size()), c.call) << "ends with its main";
+    EXPECT_EQ(DirectCalls(c.code, c.code.find(kLibraryStart)), std::vector<std::string>{});
+  }
+  EXPECT_EQ(shaders.layerFragment.find("#define FX_VERTEX"), std::string::npos);
+
+  // Every variant can name the layers; the main variant reads them at its pixel.
+  for (const std::string* code : {&shaders.main, &shaders.pre}) {
+    EXPECT_NE(code->find(RewriteSafeMath(kLayerFS)), std::string::npos);
+  }
+  EXPECT_NE(shaders.main.find("void fxMainTesk() { fragColor = fxLayerColour(); }\n"), std::string::npos);
+}
+
 TEST(AssembleEffectShaders, VariantsThatAreNotEnabledAreEmpty) {
   const fx::EffectShaders shaders = AssembleEffectShaders("void main() {}", ShaderSwitches());
   EXPECT_FALSE(shaders.main.empty());
   EXPECT_TRUE(shaders.pre.empty());
   EXPECT_TRUE(shaders.state.empty());
+  EXPECT_TRUE(shaders.layerVertex.empty());
+  EXPECT_TRUE(shaders.layerFragment.empty());
+  EXPECT_EQ(shaders.main.find("layerTex"), std::string::npos) << "no layer declarations";
 }
 
 TEST(AssembleEffectShaders, RenamesTheFirstExactMainAndIUvInTheMainVariantOnly) {
@@ -218,12 +267,14 @@ TEST(AssembleEffectShaders, RenamesTheFirstExactMainAndIUvInTheMainVariantOnly) 
        "void fxMainTesk() { vec2 my_fxUVec = fxUV; }\n",
        "void fxUnusedMainTesk() { vec2 my_i_uvec = i_uv; }\n"},
   };
+  // The main variant has the lag between the library and the body, for its wrapper.
   const std::string library = RewriteSafeMath(kCommonFS);
+  const std::string lag = RewriteSafeMath(kLagFS);
   const std::string wrapper = RewriteSafeMath(kMainWrapFS);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fx::EffectShaders shaders = AssembleEffectShaders(c.body, PaneDropSwitches());
-    EXPECT_NE(shaders.main.find(library + c.mainBody + wrapper), std::string::npos);
+    EXPECT_NE(shaders.main.find(library + lag + c.mainBody + wrapper), std::string::npos);
     EXPECT_NE(shaders.pre.find(library + c.preBody + "\nvoid main()"), std::string::npos);
   }
 }
