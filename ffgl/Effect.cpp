@@ -64,16 +64,18 @@ FFResult Effect::ProcessOpenGL(const ProcessOpenGLStruct& frame) {
   return OnRender(frame);
 }
 
-std::string Effect::ComposeFragmentShader(const std::string& code) const {
+std::vector<std::string> Effect::ParameterNames() const {
   std::vector<std::string> names;
   for (const auto& param : Params()) names.push_back(param->GetName());
-  return ffglqs::ComposeFragmentShader(names, code);
+  return names;
+}
+
+std::string Effect::ComposeFragmentShader(const std::string& code) const {
+  return ffglqs::ComposeFragmentShader(ParameterNames(), code);
 }
 
 std::string Effect::ComposeVertexShader(const std::string& code) const {
-  std::vector<std::string> names;
-  for (const auto& param : Params()) names.push_back(param->GetName());
-  return ffglqs::ComposeVertexShader(names, code);
+  return ffglqs::ComposeVertexShader(ParameterNames(), code);
 }
 
 void Effect::SendDefaultUniforms(ffglex::FFGLShader& shader) const {

@@ -47,6 +47,7 @@ class Effect : public CFFGLPlugin {
   void SetFragmentShaderCode(std::string code) { fragmentShaderCode_ = std::move(code); }
   // Full fragment shader text for `code`: prelude and parameter uniforms in front.
   std::string ComposeFragmentShader(const std::string& code) const;
+  // The same for a vertex stage of the effect's own.
   std::string ComposeVertexShader(const std::string& code) const;
 
   // Sends time, deltaTime, frame, resolution, bpm and phase to the bound program.
@@ -60,6 +61,8 @@ class Effect : public CFFGLPlugin {
   const ffglex::FFGLScreenQuad& quad() const { return quad_; }
 
  private:
+  // The parameter names in index order, one uniform each in a composed stage.
+  std::vector<std::string> ParameterNames() const;
   void StepClock();
 
   std::string fragmentShaderCode_;
