@@ -39,6 +39,8 @@ std::string PaneDropBody() {
          kPaneLayerFS;
 }
 
+fx::LayerPass::Shape PaneDropLayerShape() { return {40, kPaneVertices, kShadowVertices}; }
+
 std::vector<fx::Specialisation> PaneDropSpecialisations() {
   // Frost spreads the samples and lifts the colour in proportion; vol3D does nothing at
   // 0.001 and below.
@@ -53,7 +55,8 @@ std::vector<fx::Specialisation> PaneDropSpecialisations() {
 
 PICT_PaneDrop::PICT_PaneDrop() {
   EnablePre(40, 5);
-  EnableLayer(40, kPaneVertices, kShadowVertices);
+  const fx::LayerPass::Shape layer = PaneDropLayerShape();
+  EnableLayer(layer.instances, layer.colourVertices, layer.maxVertices);
   AddParam(ParamOption::Create("Mode", {"Falling Mirrors", "Shatter", "Slices H", "Slices V"}, 0));
   AddParam(ParamOption::Create("Content", {"Whole Source", "Piece of Source"}, 0));
   AddParam(ParamRange::Create("Count", 20.f, {4.f, 40.f}));

@@ -11,6 +11,7 @@
 // the strength the effect leaves out below.
 #include "EffectParameters.h"
 #include "GLTestSupport.h"
+#include "PICT_PaneDrop.h"
 #include "PaneDropShaders.h"
 #include "PaneMotion.h"
 
@@ -280,7 +281,7 @@ class LayerCoverage : public gltest::GLTest {
     textures[14] = reach ? reach->texture.id : 0;
     textures[15] = inputs.inertia;
     FloatTarget target(kWidth, kHeight);
-    gltest::DrawInstances(*counting_, target, textures, PaneDropLayerVertices().colour, instances,
+    gltest::DrawInstances(*counting_, target, textures, PaneDropLayerShape().colourVertices, instances,
                           {true, GL_FUNC_ADD, GL_ONE, GL_ONE});
     std::vector<float> counts = target.Read();
     for (size_t k = 0; k < counts.size() / 4; ++k) counts[k] = counts[k * 4];

@@ -10,22 +10,9 @@
 
 namespace {
 
-constexpr int kPanes = 40;  // instances of the layer pass: the table's columns
 // Blocks across and up of the lag's reach, as the engine has them. Any number gives the
 // layer program a reach that holds: only the meshes' margins, not the picture, follow it.
 constexpr int kReachColumns = 32, kReachRows = 18;
-
-// The engine's instanced draws while it records them: vertices and instances of each.
-std::vector<std::array<GLsizei, 2>>& RecordedDraws() {
-  static std::vector<std::array<GLsizei, 2>> draws;
-  return draws;
-}
-PFNGLDRAWARRAYSINSTANCEDPROC engineDrawArraysInstanced = nullptr;
-
-void GLAPIENTRY RecordDraw(GLenum mode, GLint first, GLsizei vertices, GLsizei instances) {
-  RecordedDraws().push_back({vertices, instances});
-  engineDrawArraysInstanced(mode, first, vertices, instances);
-}
 
 // Whether the picture rides the body, so that the layer pass first works out the lag's reach.
 bool Lagging(const Settings& settings, const FrameInputs& inputs) {
@@ -71,41 +58,6 @@ void SendLayerFrame(const gltest::Program& program, const Settings& settings, fl
   gltest::SetSampler(program, "lagReach", 14);
 }
 
-LayerVertices PaneDropLayerVertices() {
-  // The effect's own counts: one frame of it drawn in the shared context, its instanced
-  // draws recorded on their way to the driver (the colour layer's, then the maxima's).
-  static const LayerVertices recorded = [] {
-    const host::Size size{16, 9};
-    host::InputTexture input;
-    input.Upload(host::Image(size.width, size.height));
-    gltest::FloatTarget output(int(size.width), int(size.height));
-    PICT_PaneDrop effect;
-    EXPECT_EQ(effect.InitGL(FFGLViewportStruct{0, 0, size.width, size.height}), FF_SUCCESS);
-    GLint framebuffer = 0, viewport[4];
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glBindFramebuffer(GL_FRAMEBUFFER, output.framebuffer);
-    glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
-    FFGLTextureStruct texture = input.Record();
-    FFGLTextureStruct* inputs[] = {&texture};
-    engineDrawArraysInstanced = glDrawArraysInstanced;
-    glDrawArraysInstanced = RecordDraw;
-    EXPECT_EQ(effect.ProcessOpenGL(ProcessOpenGLStruct{1, inputs, output.framebuffer}), FF_SUCCESS);
-    glDrawArraysInstanced = engineDrawArraysInstanced;
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(framebuffer));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    effect.DeInitGL();
-    input.Release();
-    const auto& draws = RecordedDraws();
-    EXPECT_EQ(draws.size(), 2u) << "the layer pass draws the colour layer, then the maxima layer";
-    if (draws.size() != 2) return LayerVertices{0, 0};
-    EXPECT_EQ(draws[0][1], kPanes);
-    EXPECT_EQ(draws[1][1], kPanes);
-    return LayerVertices{draws[0][0], draws[1][0]};
-  }();
-  return recorded;
-}
-
 PaneLayers::PaneLayers(std::array<int, 2> frame)
     : colour(frame[0], frame[1], GL_RGBA16F),
       maxima((frame[0] + 1) / 2, (frame[1] + 1) / 2, GL_R16F, GL_LINEAR) {}
@@ -127,7 +79,7 @@ std::string PaneDropPasses::Failure() const {
 std::unique_ptr<gltest::FloatTarget> PaneDropPasses::Table(const Settings& settings, float time,
                                                            std::array<int, 2> frame,
                                                            const FrameInputs& inputs) const {
-  auto table = std::make_unique<gltest::FloatTarget>(kPanes, 5);
+  auto table = std::make_unique<gltest::FloatTarget>(PaneDropLayerShape().instances, 5);
   SendPaneDropFrame(*pre_, settings, time, frame, inputs.field);
   gltest::DrawQuad(*pre_, *table, Units(inputs, 0));
   return table;
@@ -137,7 +89,7 @@ std::unique_ptr<PaneLayers> PaneDropPasses::Layers(GLuint table, const Settings&
                                                    std::array<int, 2> frame,
                                                    const FrameInputs& inputs) const {
   auto layers = std::make_unique<PaneLayers>(frame);
-  const LayerVertices vertices = PaneDropLayerVertices();
+  const fx::LayerPass::Shape shape = PaneDropLayerShape();
   const auto reach = LagReach(settings, inputs);
   std::vector<GLuint> textures = Units(inputs, table);
   textures[14] = reach ? reach->texture.id : 0;
@@ -146,7 +98,7 @@ std::unique_ptr<PaneLayers> PaneDropPasses::Layers(GLuint table, const Settings&
     const gltest::FloatTarget& layer = maxima ? layers->maxima : layers->colour;
     gltest::SetUniform(*layer_, "fxLayerMax", maxima ? 1.f : 0.f);
     gltest::SetUniform(*layer_, "fxLayerSize", float(layer.texture.width), float(layer.texture.height));
-    gltest::DrawInstances(*layer_, layer, textures, maxima ? vertices.maxima : vertices.colour, kPanes,
+    gltest::DrawInstances(*layer_, layer, textures, maxima ? shape.maxVertices : shape.colourVertices, shape.instances,
                           {true, maxima ? GLenum(GL_MAX) : GLenum(GL_FUNC_ADD), GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
   }
   return layers;

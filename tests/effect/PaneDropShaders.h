@@ -96,10 +96,3 @@ class PaneDropPasses {
 void SendLayerFrame(const gltest::Program& program, const Settings& settings, float time,
                     std::array<int, 2> frame, const FrameInputs& inputs);
 
-// Vertices of each pane's instance in the colour layer and in the maxima layer, as the
-// effect draws them.
-struct LayerVertices {
-  int colour;
-  int maxima;
-};
-LayerVertices PaneDropLayerVertices();
